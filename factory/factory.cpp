@@ -1,0 +1,135 @@
+// The class factory: vendor and class information, and the exported getter.
+// It holds no state, so every function may run on any thread at any time.
+#include "factory/factory.h"
+
+#include <cstring>
+
+#include "factory/product.h"
+#include "vst3/uid.h"
+
+using namespace vst3;
+
+namespace {
+
+struct ClassData {
+  const Uid* cid;
+  const char* category;
+  const char* name;
+  const char16* nameW;
+  uint32 classFlags;
+  const char* subCategories;
+};
+
+// Index 0 is the component, index 1 its controller.
+constexpr ClassData dataClasses[2] = {
+    {.cid = &dataPluginCID,
+     .category = "Audio Module Class",
+     .name = dataProductName,
+     .nameW = dataProductNameW,
+     .classFlags = kDistributable,
+     .subCategories = dataSubCategories},
+    {.cid = &dataControllerCID,
+     .category = "Component Controller Class",
+     .name = dataControllerName,
+     .nameW = dataVST3ControllerNameW,
+     .classFlags = 0,
+     .subCategories = ""},
+};
+
+const IPluginFactory factory = {&factoryVtbl};
+
+// Text fields get their text and one terminator; the host's bytes after it stay.
+void copyText(char* field, const char* text) { std::memcpy(field, text, std::strlen(text) + 1); }
+
+const ClassData* classAt(int32 index) { return index == 0 || index == 1 ? &dataClasses[index] : nullptr; }
+
+// [any thread]
+tresult factoryQueryInterface(IPluginFactory* self, const char* iid, void** obj) {
+  if (!obj) return kInvalidArgument;
+  if (uidEquals(iid, iidFUnknown) || uidEquals(iid, iidIPluginFactory) || uidEquals(iid, iidIPluginFactory2) ||
+      uidEquals(iid, iidIPluginFactory3)) {
+    *obj = self;
+    return kResultOk;
+  }
+  *obj = nullptr;
+  return kNoInterface;
+}
+
+// [any thread] The factory is static: its count is a constant.
+uint32 factoryAddRef(IPluginFactory*) { return 1; }
+uint32 factoryRelease(IPluginFactory*) { return 1; }
+
+// [any thread]
+tresult factoryGetFactoryInfo(IPluginFactory*, PFactoryInfo* info) {
+  if (!info) return kInvalidArgument;
+  copyText(info->vendor, dataVendor);
+  copyText(info->url, dataVendorUrl);
+  copyText(info->email, dataVendorEmail);
+  info->flags = kUnicode;
+  return kResultOk;
+}
+
+// [any thread]
+int32 factoryCountClasses(IPluginFactory*) { return 2; }
+
+// [any thread]
+tresult factoryGetClassInfo(IPluginFactory*, int32 index, PClassInfo* info) {
+  const ClassData* data = classAt(index);
+  if (!data || !info) return kInvalidArgument;
+  std::memcpy(info->cid, data->cid->bytes, 16);
+  info->cardinality = kManyInstances;
+  copyText(info->category, data->category);
+  copyText(info->name, data->name);
+  return kResultOk;
+}
+
+// [any thread]
+tresult factoryGetClassInfo2(IPluginFactory*, int32 index, PClassInfo2* info) {
+  const ClassData* data = classAt(index);
+  if (!data || !info) return kInvalidArgument;
+  std::memcpy(info->cid, data->cid->bytes, 16);
+  info->cardinality = kManyInstances;
+  copyText(info->category, data->category);
+  copyText(info->name, data->name);
+  info->classFlags = data->classFlags;
+  copyText(info->subCategories, data->subCategories);
+  copyText(info->vendor, "");
+  copyText(info->version, dataProductVersion);
+  copyText(info->sdkVersion, dataSdkVersion);
+  return kResultOk;
+}
+
+// [any thread] The UTF-16 fields take their whole 64-unit arrays.
+tresult factoryGetClassInfoUnicode(IPluginFactory*, int32 index, PClassInfoW* info) {
+  const ClassData* data = classAt(index);
+  if (!data || !info) return kInvalidArgument;
+  std::memcpy(info->cid, data->cid->bytes, 16);
+  info->cardinality = kManyInstances;
+  copyText(info->category, data->category);
+  std::memcpy(info->name, data->nameW, sizeof info->name);
+  info->classFlags = data->classFlags;
+  copyText(info->subCategories, data->subCategories);
+  info->vendor[0] = 0;
+  std::memcpy(info->version, dataProductVersionW, sizeof info->version);
+  std::memcpy(info->sdkVersion, dataVST3SDKVersionW, sizeof info->sdkVersion);
+  return kResultOk;
+}
+
+// [any thread] The factory needs nothing from the host.
+tresult factorySetHostContext(IPluginFactory*, FUnknown*) { return kNotImplemented; }
+
+}  // namespace
+
+const IPluginFactoryVtbl factoryVtbl = {
+    .unknown = {.queryInterface = factoryQueryInterface, .addRef = factoryAddRef, .release = factoryRelease},
+    .getFactoryInfo = factoryGetFactoryInfo,
+    .countClasses = factoryCountClasses,
+    .getClassInfo = factoryGetClassInfo,
+    .createInstance = factoryCreateInstance,
+    .getClassInfo2 = factoryGetClassInfo2,
+    .getClassInfoUnicode = factoryGetClassInfoUnicode,
+    .setHostContext = factorySetHostContext,
+};
+
+// [any thread] No reference is taken: the factory lives as long as the module.
+VST3_EXPORT IPluginFactory* GetPluginFactory() { return const_cast<IPluginFactory*>(&factory); }

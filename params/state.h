@@ -1,0 +1,18 @@
+// The saved state: the six plain values as little-endian binary32, 24 bytes,
+// in parameter order, with nothing before or after.
+#pragma once
+
+#include <cstdint>
+
+#include "vst3/interfaces.h"
+
+inline constexpr int kStateSize = 24;
+
+// Reads the whole stream from its first byte into a new buffer. Returns 0 on
+// success (buffer owned by the caller, none for an empty stream) or -1 on
+// failure (nothing to free).
+int stateRead(vst3::IBStream* stream, void** buffer, int64_t* length);
+
+void stateEncode(const float values[6], unsigned char bytes[kStateSize]);
+void stateDecode(const unsigned char bytes[kStateSize], float values[6]);
+bool stateHasNaN(const float values[6]);

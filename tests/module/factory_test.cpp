@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/module/module_fixture.h"
+
+using namespace vst3;
+
+namespace {
+
+// Class IDs as the host sees them.
+const Uid componentCid = uidFromWords(0x178C2721, 0x95E6EEA8, 0x716FBEB2, 0x99CBB687);
+const Uid controllerCid = uidFromWords(0x37749A4D, 0x4AA41574, 0x17EA4DAF, 0x6C935C59);
+
+// A text field holds its text, one terminator, and the host's 0xFF bytes after it.
+void expectText(const char* field, size_t size, const char* text) {
+  const size_t n = std::strlen(text);
+  EXPECT_EQ(std::string(field, n), text);
+  EXPECT_EQ(field[n], '\0') << text;
+  for (size_t i = n + 1; i < size; ++i) ASSERT_EQ(static_cast<unsigned char>(field[i]), 0xFF) << text << " @" << i;
+}
+
+// A UTF-16 field holding a whole 64-unit array: text, then zeros.
+void expectWide(const char16* field, const char16_t* text) {
+  const std::u16string t = text;
+  EXPECT_EQ(std::u16string(field, t.size()), t);
+  for (size_t i = t.size(); i < 64; ++i) ASSERT_EQ(field[i], 0) << i;
+}
+
+struct ClassExpect {
+  const Uid* cid;
+  const char* category;
+  const char* name;
+  const char16_t* nameW;
+  uint32 classFlags;
+  const char* subCategories;
+};
+
+const ClassExpect classes[2] = {
+    {&componentCid, "Audio Module Class", "Fernstride 2nd-order IIR filter example",
+     u"Fernstride 2nd-order IIR filter example", 1, "Fx|Filter"},
+    {&controllerCid, "Component Controller Class", "Fernstride 2nd-order IIR filter example Controller",
+     u"Fernstride 2nd-order IIR filter example Controller", 0, ""},
+};
+
+TEST(Factory, FactoryInfo) {
+  IPluginFactory* f = testFactory();
+  ASSERT_NE(f, nullptr);
+  PFactoryInfo info;
+  std::memset(&info, 0xFF, sizeof info);
+  ASSERT_EQ(f->vtbl->getFactoryInfo(f, &info), kResultOk);
+  expectText(info.vendor, sizeof info.vendor, "Quenmark");
+  expectText(info.url, sizeof info.url, "https://quenmark.example/quillfilter");
+  expectText(info.email, sizeof info.email, "support@quenmark.example");
+  EXPECT_EQ(info.flags, kUnicode);
+  EXPECT_EQ(f->vtbl->countClasses(f), 2);
+  EXPECT_EQ(f->vtbl->unknown.addRef(f), 1u);
+  EXPECT_EQ(f->vtbl->unknown.release(f), 1u);
+}
+
+TEST(Factory, ClassInfoInAllThreeForms) {
+  IPluginFactory* f = testFactory();
+  ASSERT_NE(f, nullptr);
+  for (int32 index = 0; index < 2; ++index) {
+    SCOPED_TRACE(index);
+    const ClassExpect& c = classes[index];
+
+    PClassInfo info;
+    std::memset(&info, 0xFF, sizeof info);
+    ASSERT_EQ(f->vtbl->getClassInfo(f, index, &info), kResultOk);
+    EXPECT_EQ(0, std::memcmp(info.cid, c.cid->bytes, 16));
+    EXPECT_EQ(info.cardinality, kManyInstances);
+    expectText(info.category, sizeof info.category, c.category);
+    expectText(info.name, sizeof info.name, c.name);
+
+    PClassInfo2 info2;
+    std::memset(&info2, 0xFF, sizeof info2);
+    ASSERT_EQ(f->vtbl->getClassInfo2(f, index, &info2), kResultOk);
+    EXPECT_EQ(0, std::memcmp(info2.cid, c.cid->bytes, 16));
+    EXPECT_EQ(info2.cardinality, kManyInstances);
+    expectText(info2.category, sizeof info2.category, c.category);
+    expectText(info2.name, sizeof info2.name, c.name);
+    EXPECT_EQ(info2.classFlags, c.classFlags);
+    expectText(info2.subCategories, sizeof info2.subCategories, c.subCategories);
+    expectText(info2.vendor, sizeof info2.vendor, "");
+    expectText(info2.version, sizeof info2.version, "1.3.0.1");
+    expectText(info2.sdkVersion, sizeof info2.sdkVersion, "VST VST 3.7.12 | Glint");
+
+    PClassInfoW infoW;
+    std::memset(&infoW, 0xFF, sizeof infoW);
+    ASSERT_EQ(f->vtbl->getClassInfoUnicode(f, index, &infoW), kResultOk);
+    EXPECT_EQ(0, std::memcmp(infoW.cid, c.cid->bytes, 16));
+    EXPECT_EQ(infoW.cardinality, kManyInstances);
+    expectText(infoW.category, sizeof infoW.category, c.category);
+    expectWide(infoW.name, c.nameW);
+    EXPECT_EQ(infoW.classFlags, c.classFlags);
+    expectText(infoW.subCategories, sizeof infoW.subCategories, c.subCategories);
+    EXPECT_EQ(infoW.vendor[0], 0);
+    for (size_t i = 1; i < 64; ++i) ASSERT_EQ(infoW.vendor[i], 0xFFFF);
+    expectWide(infoW.version, u"1.3.0.1");
+    expectWide(infoW.sdkVersion, u"VST 3.7.12");
+  }
+}
+
+TEST(Factory, OtherIndexesWriteNothing) {
+  IPluginFactory* f = testFactory();
+  ASSERT_NE(f, nullptr);
+  for (int32 index : {-1, 2, 1000, -2147483647 - 1}) {
+    SCOPED_TRACE(index);
+    PClassInfo info;
+    PClassInfo2 info2;
+    PClassInfoW infoW;
+    std::memset(&info, 0xAB, sizeof info);
+    std::memset(&info2, 0xAB, sizeof info2);
+    std::memset(&infoW, 0xAB, sizeof infoW);
+    EXPECT_EQ(f->vtbl->getClassInfo(f, index, &info), kInvalidArgument);
+    EXPECT_EQ(f->vtbl->getClassInfo2(f, index, &info2), kInvalidArgument);
+    EXPECT_EQ(f->vtbl->getClassInfoUnicode(f, index, &infoW), kInvalidArgument);
+    for (size_t i = 0; i < sizeof info; ++i) ASSERT_EQ(reinterpret_cast<unsigned char*>(&info)[i], 0xAB);
+    for (size_t i = 0; i < sizeof info2; ++i) ASSERT_EQ(reinterpret_cast<unsigned char*>(&info2)[i], 0xAB);
+    for (size_t i = 0; i < sizeof infoW; ++i) ASSERT_EQ(reinterpret_cast<unsigned char*>(&infoW)[i], 0xAB);
+  }
+}
+
+TEST(Factory, QueryInterface) {
+  IPluginFactory* f = testFactory();
+  ASSERT_NE(f, nullptr);
+  for (const Uid* iid : {&iidFUnknown, &iidIPluginFactory, &iidIPluginFactory2, &iidIPluginFactory3}) {
+    void* obj = nullptr;
+    EXPECT_EQ(f->vtbl->unknown.queryInterface(f, reinterpret_cast<const char*>(iid->bytes), &obj), kResultOk);
+    EXPECT_EQ(obj, f);
+  }
+  for (const Uid* iid : {&iidIComponent, &iidIEditController, &iidIPluginBase, &iidIBStream}) {
+    void* obj = f;
+    EXPECT_EQ(f->vtbl->unknown.queryInterface(f, reinterpret_cast<const char*>(iid->bytes), &obj), kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+  }
+  // The other platform's bytes for the same interface are another interface.
+  const Uid foreign = uidFromWords(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F,
+                                   kComCompatible ? UidOrder::plain : UidOrder::com);
+  void* obj = f;
+  EXPECT_EQ(f->vtbl->unknown.queryInterface(f, reinterpret_cast<const char*>(foreign.bytes), &obj), kNoInterface);
+  EXPECT_EQ(obj, nullptr);
+}
+
+TEST(Factory, HostContextIsNotNeeded) {
+  IPluginFactory* f = testFactory();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->vtbl->setHostContext(f, nullptr), kNotImplemented);
+}
+
+TEST(Factory, UnknownClassSetsObjToNull) {
+  IPluginFactory* f = testFactory();
+  ASSERT_NE(f, nullptr);
+  const Uid unknown = uidFromWords(1, 2, 3, 4);
+  void* obj = f;
+  EXPECT_EQ(f->vtbl->createInstance(f, reinterpret_cast<const char*>(unknown.bytes),
+                                    reinterpret_cast<const char*>(iidFUnknown.bytes), &obj),
+            kNoInterface);
+  EXPECT_EQ(obj, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "tests/support/memory_stream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "vst3/uid.h"
+
+using namespace vst3;
+
+namespace {
+
+MemoryStream* self(IBStream* s) { return reinterpret_cast<MemoryStream*>(s); }
+
+tresult streamQueryInterface(IBStream* s, const char* iid, void** obj) {
+  if (uidEquals(iid, iidFUnknown) || uidEquals(iid, iidIBStream)) {
+    self(s)->refCount++;
+    *obj = s;
+    return kResultOk;
+  }
+  *obj = nullptr;
+  return kNoInterface;
+}
+uint32 streamAddRef(IBStream* s) { return ++self(s)->refCount; }
+uint32 streamRelease(IBStream* s) { return --self(s)->refCount; }
+
+tresult streamRead(IBStream* s, void* buffer, int32 numBytes, int32* numBytesRead) {
+  MemoryStream* m = self(s);
+  m->reads++;
+  int64_t available = std::max<int64_t>(0, static_cast<int64_t>(m->data.size()) - m->position);
+  int64_t count = std::min<int64_t>(std::max(numBytes, 0), available);
+  if (m->readLimit >= 0) count = std::min<int64_t>(count, m->readLimit);
+  if (count > 0) std::memcpy(buffer, m->data.data() + m->position, static_cast<size_t>(count));
+  m->position += count;
+  if (numBytesRead) *numBytesRead = static_cast<int32>(count);
+  return m->readResult;
+}
+
+tresult streamWrite(IBStream* s, void* buffer, int32 numBytes, int32* numBytesWritten) {
+  MemoryStream* m = self(s);
+  m->writes++;
+  int64_t count = std::max(numBytes, 0);
+  if (m->writeLimit >= 0) count = std::min<int64_t>(count, m->writeLimit - m->position);
+  count = std::max<int64_t>(count, 0);
+  if (m->position + count > static_cast<int64_t>(m->data.size())) m->data.resize(m->position + count);
+  if (count > 0) std::memcpy(m->data.data() + m->position, buffer, static_cast<size_t>(count));
+  m->position += count;
+  if (numBytesWritten) *numBytesWritten = static_cast<int32>(count);
+  return kResultOk;
+}
+
+tresult streamSeek(IBStream* s, int64 pos, int32 mode, int64* result) {
+  MemoryStream* m = self(s);
+  m->seeks++;
+  if (m->failSeek || mode == m->failSeekMode) return kResultFalse;
+  int64_t base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? m->position : static_cast<int64_t>(m->data.size());
+  if (mode < 0 || mode > 2 || base + pos < 0) return kInvalidArgument;
+  m->position = base + pos;
+  if (result) *result = m->position;
+  return kResultOk;
+}
+
+tresult streamTell(IBStream* s, int64* pos) {
+  MemoryStream* m = self(s);
+  m->tells++;
+  if (m->failTell) return kResultFalse;
+  *pos = m->tellOverride >= 0 ? m->tellOverride : m->position;
+  return kResultOk;
+}
+
+const IBStreamVtbl memoryStreamVtbl = {
+    .unknown = {streamQueryInterface, streamAddRef, streamRelease},
+    .read = streamRead,
+    .write = streamWrite,
+    .seek = streamSeek,
+    .tell = streamTell,
+};
+
+}  // namespace
+
+MemoryStream::MemoryStream() : face{&memoryStreamVtbl} {}
+MemoryStream::MemoryStream(std::vector<unsigned char> bytes) : face{&memoryStreamVtbl}, data(std::move(bytes)) {}
+
+std::vector<unsigned char> floatBytes(std::initializer_list<float> values) {
+  std::vector<unsigned char> bytes;
+  for (float v : values) {
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
+  }
+  return bytes;
+}

@@ -1,0 +1,33 @@
+// An in-memory IBStream for tests, with faults that hosts have been seen to
+// produce: short reads, failing seek or tell, writes that accept only part.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vst3/interfaces.h"
+
+struct MemoryStream {
+  vst3::IBStream face;  // must stay first: the stream is used through it
+  std::vector<unsigned char> data;
+  int64_t position = 0;
+  uint32_t refCount = 1;
+
+  // Faults.
+  bool failSeek = false;     // every seek fails
+  int failSeekMode = -1;     // seeks with this mode fail
+  bool failTell = false;
+  int32_t readLimit = -1;    // bytes one read delivers at most
+  int64_t writeLimit = -1;   // bytes the stream accepts in all
+  int64_t tellOverride = -1; // what tell reports instead of the position
+  vst3::tresult readResult = vst3::kResultOk;  // result of read whatever it delivered
+
+  // Call counts, for checks that a refusal happened before any I/O.
+  int reads = 0, writes = 0, seeks = 0, tells = 0;
+
+  MemoryStream();
+  explicit MemoryStream(std::vector<unsigned char> bytes);
+  vst3::IBStream* stream() { return &face; }
+};
+
+std::vector<unsigned char> floatBytes(std::initializer_list<float> values);

@@ -1,0 +1,71 @@
+#include "tests/support/module_loader.h"
+
+#include <cstdlib>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+std::string bundlePath() {
+  const char* env = std::getenv("QUILLFILTER_BUNDLE");
+  return env && *env ? env : QF_BUNDLE_DIR;
+}
+
+std::string bundleModulePath(const std::string& bundle) {
+  std::string name = bundle;
+  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+  std::string::size_type slash = name.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (base.size() > 5 && base.compare(base.size() - 5, 5, ".vst3") == 0) base.resize(base.size() - 5);
+  return name + "/Contents/" QF_BUNDLE_ARCH_DIR "/" + base + QF_MODULE_SUFFIX;
+}
+
+#if defined(_WIN32)
+std::string bundleThroughLink(const std::string& bundle) { return bundle; }
+#else
+std::string bundleThroughLink(const std::string& bundle) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillfilter-link-XXXXXX";
+  if (!mkdtemp(pattern.data())) return bundle;
+  std::string name = bundle;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  std::string link = pattern + name.substr(name.find_last_of('/'));
+  return symlink(bundle.c_str(), link.c_str()) == 0 ? link : bundle;
+}
+#endif
+
+#if defined(_WIN32)
+static void* loaderSymbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+static void* loaderOpen(const std::string& path) {
+  std::wstring wide(path.begin(), path.end());
+  return LoadLibraryW(wide.c_str());
+}
+static void loaderClose(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+#else
+static void* loaderSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+static void* loaderOpen(const std::string& path) { return dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL); }
+static void loaderClose(void* handle) { dlclose(handle); }
+#endif
+
+bool moduleLoad(const std::string& modulePath, LoadedModule* module) {
+  *module = LoadedModule{};
+  module->handle = loaderOpen(modulePath);
+  if (!module->handle) return false;
+  module->getPluginFactory =
+      reinterpret_cast<vst3::IPluginFactory* (*)()>(loaderSymbol(module->handle, "GetPluginFactory"));
+  module->moduleEntry = reinterpret_cast<bool (*)(void*)>(loaderSymbol(module->handle, "ModuleEntry"));
+  module->moduleExit = reinterpret_cast<bool (*)()>(loaderSymbol(module->handle, "ModuleExit"));
+  return module->getPluginFactory != nullptr;
+}
+
+void* moduleSymbol(const LoadedModule& module, const char* name) { return loaderSymbol(module.handle, name); }
+
+void moduleUnload(LoadedModule* module) {
+  if (module->handle) loaderClose(module->handle);
+  *module = LoadedModule{};
+}

@@ -1,0 +1,28 @@
+// Loads a built module the way a host does and finds its exported functions.
+// The platform's loader calls live here only.
+#pragma once
+
+#include <string>
+
+#include "vst3/interfaces.h"
+
+struct LoadedModule {
+  void* handle = nullptr;
+  vst3::IPluginFactory* (*getPluginFactory)() = nullptr;
+  bool (*moduleEntry)(void*) = nullptr;  // absent on Windows, where DllMain does the work
+  bool (*moduleExit)() = nullptr;
+};
+
+// The bundle under test: $QUILLFILTER_BUNDLE, or the one this build produced.
+std::string bundlePath();
+// The module file inside a bundle folder.
+std::string bundleModulePath(const std::string& bundle);
+
+// A fresh folder holding a symbolic link to the bundle, so that loading through
+// it exercises the module's canonicalisation of its own path (POSIX only;
+// elsewhere the bundle itself).
+std::string bundleThroughLink(const std::string& bundle);
+
+bool moduleLoad(const std::string& modulePath, LoadedModule* module);
+void* moduleSymbol(const LoadedModule& module, const char* name);
+void moduleUnload(LoadedModule* module);
