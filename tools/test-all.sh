@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite: the release build, the sanitizer builds, and whatever
 # further suites the build defines. Prints one summary line at the end.
-set -u
+set -u -o pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${JOBS:-$(nproc)}
@@ -38,6 +38,26 @@ run_preset() {
 for preset in ${PRESETS:-release debug tsan}; do
   run_preset "$preset"
 done
+
+# Further suites (cross builds, fuzzers, stress runs): each script prints a
+# ctest summary or a line "N passed, N failed" and exits non-zero on failure.
+if [ -z "${PRESETS:-}" ]; then
+  for suite in tools/suites/*.sh; do
+    [ -e "$suite" ] || continue
+    log=$(mktemp)
+    echo "=== $(basename "$suite" .sh)"
+    if ! JOBS=$jobs bash "$suite" 2>&1 | tee "$log"; then status=1; fi
+    if grep -qE 'tests passed, [0-9]+ tests? failed out of' "$log"; then
+      count "$log"
+    elif line=$(grep -E '^([A-Za-z-]+: )?[0-9]+ passed, [0-9]+ failed' "$log" | tail -1); [ -n "$line" ]; then
+      passed=$((passed + $(sed -E 's/^([A-Za-z-]+: )?([0-9]+) passed.*/\2/' <<<"$line")))
+      failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")))
+    else
+      failed=$((failed + 1)); status=1
+    fi
+    rm -f "$log"
+  done
+fi
 
 echo "all suites: $passed passed, $failed failed"
 exit $status
