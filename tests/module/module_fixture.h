@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/module_loader.h"
+#include "tools/hostkit/module_loader.h"
 #include "vst3/vst3.h"
 
 // Loaded module; the entry has run. Fails the calling test if loading failed.

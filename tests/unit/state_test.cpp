@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "params/state.h"
-#include "tests/support/memory_stream.h"
+#include "tools/hostkit/memory_stream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/module_loader.h"
+#include "tools/hostkit/module_loader.h"
 
 #include <cstdlib>
 
