@@ -44,13 +44,13 @@ inline float fast_trunc(float x)
 {
     const uint32_t b = std::bit_cast<uint32_t>(x);
     const int32_t e = static_cast<int32_t>((b >> 23) & 0xFFu);
-    int32_t n = 150 - e;
-    n &= ~(n >> 31);               // below 0 -> 0
-    const int32_t over = n - 23;
-    n = 23 + (over & (over >> 31)); // above 23 -> 23
-    uint32_t mask = 0xFFFFFFFFu << n;
-    const uint32_t belowOne = fastConst::negMask(e - 127); // e <= 126: |x| < 1
-    mask = (mask & ~belowOne) | (fastConst::signBit & belowOne);
+    const int32_t n = 150 - e; // fraction bits to clear
+    // The clamp of n to 0..23 done by masks: n < 0 keeps every bit, and for
+    // |x| < 1 (n >= 24) everything but the always-set top bit is cleared, so
+    // the shift count only has to be right for 0 to 23.
+    const uint32_t keep = (0xFFFFFFFFu << (n & 31)) | fastConst::negMask(n);
+    const uint32_t belowOne = fastConst::negMask(e - 127);
+    const uint32_t mask = keep & ~(belowOne >> 1);
     return std::bit_cast<float>(b & mask);
 }
 
