@@ -59,35 +59,41 @@ void BM_plugin_process(benchmark::State& state)
 }
 
 // The transposed direct form II with the engine's operations in the engine's
-// order, all in locals: what a bit-exact loop cannot beat.
+// order over one block, the state in locals and written back once: what a
+// bit-exact loop cannot beat. It is a function of its own, like the engine's:
+// written inline in the benchmark loop, the state words live on the stack
+// across the benchmark's calls and every sample waits for a store and a load.
+struct LimitState {
+    float b0, b1, b2, a1, a2, s1, s2;
+};
+
+[[gnu::noinline]] void limitBlock(LimitState* e, const float* in, float* out, int64_t count)
+{
+    const float b0 = e->b0, b1 = e->b1, b2 = e->b2, a1 = e->a1, a2 = e->a2;
+    float s1 = e->s1, s2 = e->s2;
+    for (int64_t i = 0; i < count; ++i) {
+        const float v = in[i];
+        const float y = b0 * v + s1;
+        out[i] = y;
+        s1 = (b1 * v - a1 * y) + s2;
+        s2 = v * b2 - y * a2;
+    }
+    e->s1 = s1;
+    e->s2 = s2;
+}
+
 void BM_limit_loop(benchmark::State& state)
 {
     const int64_t count = state.range(0);
     const engine e = makeEngine();
-    float b0 = e.b0, b1 = e.b1, b2 = e.b2, a1 = e.a1, a2 = e.a2;
-    benchmark::DoNotOptimize(b0);
-    benchmark::DoNotOptimize(b1);
-    benchmark::DoNotOptimize(b2);
-    benchmark::DoNotOptimize(a1);
-    benchmark::DoNotOptimize(a2);
-    float s1 = e.s1, s2 = e.s2;
+    LimitState limit{e.b0, e.b1, e.b2, e.a1, e.a2, e.s1, e.s2};
     const std::vector<float> input = noise(count);
     std::vector<float> output(input.size());
     for (auto _ : state) {
-        const float* in = input.data();
-        float* out = output.data();
-        for (int64_t i = 0; i < count; ++i) {
-            const float v = in[i];
-            const float y = b0 * v + s1;
-            out[i] = y;
-            s1 = (b1 * v - a1 * y) + s2;
-            s2 = v * b2 - y * a2;
-        }
-        benchmark::DoNotOptimize(out);
+        limitBlock(&limit, input.data(), output.data(), count);
+        benchmark::DoNotOptimize(output.data());
         benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(s1);
-    benchmark::DoNotOptimize(s2);
     reportPerSample(state, count);
 }
 
