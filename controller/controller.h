@@ -2,6 +2,8 @@
 // driven by the host's UI thread for the parameter list, conversions and texts.
 #pragma once
 
+#include <cstddef>
+
 #include "params/parameters.h"
 #include "vst3/interfaces.h"
 #include "vst3/platform.h"
@@ -14,6 +16,10 @@ struct controller {
   double plainValues[kParameterCount];                   // by parameterInData position
   vst3::IComponentHandler* componentHandler;             // one counted reference held
 };
+
+// The faces' functions step back by their face's index to reach the record.
+static_assert(offsetof(controller, vtblIEditController) == 0);
+static_assert(offsetof(controller, vtblIMidiMapping) == sizeof(void*));
 
 extern const vst3::IEditControllerVtbl controllerVtblIEditController;
 extern const vst3::IMidiMappingVtbl controllerVtblIMidiMapping;

@@ -46,6 +46,9 @@ const TextCase textCases[] = {
     {"lp quarter", lpCoeff, 0.25, u"-0.50"},
     {"bp half is plain 0", bpCoeff, 0.5, u"0.00"},
     {"hp 1", hpCoeff, 1.0, u"1.00"},
+    // The hundredth's weight is 0.1 * 0.1, a little above 1/100.
+    {"plain 1.26", q, 0.08, u"1.25"},
+    {"plain 0.26", hpCoeff, 0.63, u"0.25"},
     {"plain -0.004", inCoeff, 0.498, u"-0.00"},
     {"plain 1000", lpCoeff, 500.5, u"1000.00"},
     {"unclamped, 14.75 truncated", q, 1.5, u"14.74"},
