@@ -2,9 +2,7 @@
 
 #include <atomic>
 
-bool stateLockTry(uint8_t& lock) {
-  return std::atomic_ref<uint8_t>(lock).exchange(1, std::memory_order_seq_cst) == 0;
-}
+bool stateLockTry(uint8_t& lock) { return std::atomic_ref<uint8_t>(lock).exchange(1, std::memory_order_seq_cst) == 0; }
 
 void stateLockTake(uint8_t& lock) {
   // The holder is either another state operation or one processParams call,

@@ -12,21 +12,21 @@
 inline constexpr std::size_t kCacheLine = 64;
 
 struct plugin {
-  const vst3::IComponentVtbl* vtblIComponent;  // face 0: the record's own address
-  const vst3::IAudioProcessorVtbl* vtblIAudioProcessor;  // face 1
+  const vst3::IComponentVtbl* vtblIComponent;                                    // face 0: the record's own address
+  const vst3::IAudioProcessorVtbl* vtblIAudioProcessor;                          // face 1
   const vst3::IProcessContextRequirementsVtbl* vtblIProcessContextRequirements;  // face 2
-  uint32_t refCount;  // shared by the three faces; plain, as hosts count on one thread
+  uint32_t refCount;        // shared by the three faces; a plain integer, not atomic
   vst3::FUnknown* context;  // set while initialized; never called
   struct engine engine;
-  float sampleRate;  // last given to setupProcessing, reaches the engine at activation
+  float sampleRate;                    // last given to setupProcessing, reaches the engine at activation
   float paramValues[kParameterCount];  // the audio thread's view
   // What the state operations see, under stateLock. On a cache line of its own
   // so that the other thread's spinning and copying never contends with the
   // fields the audio thread writes on every call.
   alignas(kCacheLine) float paramValuesShared[kParameterCount];
-  uint8_t stateLock;    // 0 free, 1 held; only ever touched by atomic exchange
-  uint8_t synced;       // under stateLock
-  uint8_t stateLoaded;  // under stateLock
+  uint8_t stateLock;                     // 0 free, 1 held; only ever touched by atomic exchange
+  uint8_t synced;                        // under stateLock
+  uint8_t stateLoaded;                   // under stateLock
   alignas(kCacheLine) float* inputs[1];  // channel buffers of the current call
   float* outputs[1];
   uint8_t ready;  // both buses were active at the last activation
@@ -75,15 +75,13 @@ vst3::tresult pluginQueryInterface(plugin* p, const char* iid, void** obj);
 
 // Operations that live in their own files; the tables in plugin.cpp list them.
 vst3::int32 pluginGetBusCount(vst3::IComponent* self, vst3::MediaType type, vst3::BusDirection dir);
-vst3::tresult pluginGetBusInfo(vst3::IComponent* self, vst3::MediaType type, vst3::BusDirection dir,
-                               vst3::int32 index, vst3::BusInfo* bus);
-vst3::tresult pluginGetRoutingInfo(vst3::IComponent* self, vst3::RoutingInfo* inInfo,
-                                   vst3::RoutingInfo* outInfo);
-vst3::tresult pluginActivateBus(vst3::IComponent* self, vst3::MediaType type, vst3::BusDirection dir,
-                                vst3::int32 index, vst3::TBool state);
+vst3::tresult pluginGetBusInfo(vst3::IComponent* self, vst3::MediaType type, vst3::BusDirection dir, vst3::int32 index,
+                               vst3::BusInfo* bus);
+vst3::tresult pluginGetRoutingInfo(vst3::IComponent* self, vst3::RoutingInfo* inInfo, vst3::RoutingInfo* outInfo);
+vst3::tresult pluginActivateBus(vst3::IComponent* self, vst3::MediaType type, vst3::BusDirection dir, vst3::int32 index,
+                                vst3::TBool state);
 vst3::tresult pluginSetBusArrangements(vst3::IAudioProcessor* self, vst3::SpeakerArrangement* inputs,
-                                       vst3::int32 numIns, vst3::SpeakerArrangement* outputs,
-                                       vst3::int32 numOuts);
+                                       vst3::int32 numIns, vst3::SpeakerArrangement* outputs, vst3::int32 numOuts);
 vst3::tresult pluginGetBusArrangement(vst3::IAudioProcessor* self, vst3::BusDirection dir, vst3::int32 index,
                                       vst3::SpeakerArrangement* arr);
 

@@ -1,8 +1,9 @@
 // Saving and loading the component's state: 24 bytes of plain values,
 // exchanged with the audio thread through paramValuesShared under stateLock.
+#include "params/state.h"
+
 #include <cstdlib>
 
-#include "params/state.h"
 #include "processor/lock.h"
 #include "processor/plugin.h"
 

@@ -44,7 +44,8 @@ inline std::string hex(float x) {
 // Sample by sample, as bit patterns.
 inline void expectSameBits(const std::vector<float>& got, const std::vector<float>& want) {
   ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(bits(got[i]), bits(want[i])) << "sample " << i << ": " << hex(got[i]) << " vs " << hex(want[i]);
+  for (size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(bits(got[i]), bits(want[i])) << "sample " << i << ": " << hex(got[i]) << " vs " << hex(want[i]);
 }
 
 inline bool allZero(const std::vector<float>& v) {

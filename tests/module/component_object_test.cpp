@@ -170,7 +170,8 @@ TEST(ComponentObject, ControllerClassAndFixedAnswers) {
   EXPECT_EQ(std::memcmp(cid, controllerCid.bytes, 16), 0);
   EXPECT_EQ(c.comp->vtbl->getControllerClassId(c.comp, nullptr), kResultFalse);
 
-  for (IoMode mode : {kSimple, kAdvanced, kOfflineProcessing}) EXPECT_EQ(c.comp->vtbl->setIoMode(c.comp, mode), kNotImplemented);
+  for (IoMode mode : {kSimple, kAdvanced, kOfflineProcessing})
+    EXPECT_EQ(c.comp->vtbl->setIoMode(c.comp, mode), kNotImplemented);
   RoutingInfo in{1, 2, 3}, out{4, 5, 6};
   EXPECT_EQ(c.comp->vtbl->getRoutingInfo(c.comp, &in, &out), kNotImplemented);
   EXPECT_EQ(in.mediaType, 1);
@@ -216,14 +217,10 @@ const BusInfo inputBus = busInfo(kInput, u"Input");
 const BusInfo outputBus = busInfo(kOutput, u"Output");
 
 const BusCase busCases[] = {
-    {kAudio, kInput, 0, 1, &inputBus, true},
-    {kAudio, kOutput, 0, 1, &outputBus, true},
-    {kAudio, kInput, 1, 1, nullptr, false},
-    {kAudio, kOutput, -1, 1, nullptr, false},
-    {kAudio, 2, 0, 0, nullptr, false},
-    {kAudio, -1, 0, 0, nullptr, false},
-    {kEvent, kInput, 0, 0, nullptr, true},
-    {kEvent, kOutput, 0, 0, nullptr, true},
+    {kAudio, kInput, 0, 1, &inputBus, true}, {kAudio, kOutput, 0, 1, &outputBus, true},
+    {kAudio, kInput, 1, 1, nullptr, false},  {kAudio, kOutput, -1, 1, nullptr, false},
+    {kAudio, 2, 0, 0, nullptr, false},       {kAudio, -1, 0, 0, nullptr, false},
+    {kEvent, kInput, 0, 0, nullptr, true},   {kEvent, kOutput, 0, 0, nullptr, true},
     {2, kInput, 0, 0, nullptr, true},
 };
 
@@ -231,7 +228,8 @@ TEST(ComponentObject, BusCalls) {
   Component c;
   ASSERT_TRUE(c.ok());
   for (const BusCase& b : busCases) {
-    SCOPED_TRACE("type " + std::to_string(b.type) + " dir " + std::to_string(b.dir) + " index " + std::to_string(b.index));
+    SCOPED_TRACE("type " + std::to_string(b.type) + " dir " + std::to_string(b.dir) + " index " +
+                 std::to_string(b.index));
     EXPECT_EQ(c.comp->vtbl->getBusCount(c.comp, b.type, b.dir), b.count);
 
     BusInfo got;
@@ -248,7 +246,8 @@ TEST(ComponentObject, BusCalls) {
     EXPECT_EQ(c.comp->vtbl->activateBus(c.comp, b.type, b.dir, b.index, 1), b.info ? kResultOk : kInvalidArgument);
 
     SpeakerArrangement arr = 0xABCD;
-    EXPECT_EQ(c.proc->vtbl->getBusArrangement(c.proc, b.dir, b.index, &arr), b.arrangement ? kResultOk : kInvalidArgument);
+    EXPECT_EQ(c.proc->vtbl->getBusArrangement(c.proc, b.dir, b.index, &arr),
+              b.arrangement ? kResultOk : kInvalidArgument);
     EXPECT_EQ(arr, b.arrangement ? kMono : 0xABCDu);
     EXPECT_EQ(c.proc->vtbl->getBusArrangement(c.proc, b.dir, b.index, nullptr), kInvalidArgument);
   }

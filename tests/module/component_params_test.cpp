@@ -21,8 +21,8 @@ constexpr double xZero = 0.5, xHalf = 0.75, xMinusHalf = 0.25;
 struct QueueScenario {
   const char* name;
   void (*build)(ParamChanges& changes);
-  float heard;  // input coefficient the block is filtered with
-  float saved;  // input coefficient after the block, heard from the next block on
+  float heard;             // input coefficient the block is filtered with
+  float saved;             // input coefficient after the block, heard from the next block on
   bool noChanges = false;  // the process call carries no change list at all
 };
 
@@ -41,8 +41,7 @@ const QueueScenario scenarios[] = {
      0.5f, 0.5f},
     {"NaN at offset 0", [](ParamChanges& c) { c.point(idInput, 0, nan); }, 1.0f, 1.0f},
     {"NaN as the last point", [](ParamChanges& c) { c.point(idInput, 0, xHalf).point(idInput, 90, nan); }, 0.5f, 0.5f},
-    {"NaN next to a good queue",
-     [](ParamChanges& c) { c.point(idQ, 0, nan).point(idInput, 0, xHalf); }, 0.5f, 0.5f},
+    {"NaN next to a good queue", [](ParamChanges& c) { c.point(idQ, 0, nan).point(idInput, 0, xHalf); }, 0.5f, 0.5f},
     {"point that cannot be read",
      [](ParamChanges& c) {
        ParamQueue& q = c.queue(idInput);

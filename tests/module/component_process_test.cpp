@@ -105,7 +105,9 @@ struct AutomatedBlock {
 // before its block and each queue's last later point after it.
 const std::vector<AutomatedBlock> automation = {
     {{}},
-    {{{idQ, 0, q525, pQ, 5.25f}, {idLowpass, 0, coeffHalf, pLowpass, 0.5f}, {idInput, 0, coeffMinusHalf, pInput, -0.5f}}},
+    {{{idQ, 0, q525, pQ, 5.25f},
+      {idLowpass, 0, coeffHalf, pLowpass, 0.5f},
+      {idInput, 0, coeffMinusHalf, pInput, -0.5f}}},
     {{{idCutoff, 0, cutoff20, pCutoff, 20.0f}, {idBandpass, 100, coeffOne, pBandpass, 1.0f}}},
     {{}},
     {{{idCutoff, 0, cutoff20000, pCutoff, 20000.0f},
@@ -464,7 +466,8 @@ TEST(ComponentProcess, FloatingPointModeRestoredWithFlagsKept) {
     const tresult r = c.process(data);
     const unsigned after = _mm_getcsr();
     _mm_setcsr(saved);
-    SCOPED_TRACE(testing::Message() << std::hex << "before 0x" << before << " inside 0x" << inside << " after 0x" << after);
+    SCOPED_TRACE(testing::Message() << std::hex << "before 0x" << before << " inside 0x" << inside << " after 0x"
+                                    << after);
     EXPECT_EQ(r, kResultOk);
     EXPECT_EQ(inside & ~kFlags, (before | kModes) & ~kFlags);
     EXPECT_EQ(after & ~kFlags, before & ~kFlags);

@@ -44,7 +44,8 @@ TEST(ComponentState, LoadedValuesAreClampedAndSavedBack) {
   const Case cases[] = {
       {"out of range", floatBytes({100000.0f, 0.25f, 2.0f, -3.0f, 0.5f, 0.125f}),
        floatBytes({20000.0f, 0.5f, 1.0f, -1.0f, 0.5f, 0.125f})},
-      {"infinities", floatBytes({inf, -inf, inf, -inf, 0.0f, -0.0f}), floatBytes({20000.0f, 0.5f, 1.0f, -1.0f, 0.0f, -0.0f})},
+      {"infinities", floatBytes({inf, -inf, inf, -inf, 0.0f, -0.0f}),
+       floatBytes({20000.0f, 0.5f, 1.0f, -1.0f, 0.0f, -0.0f})},
       {"in range", stateBytes(nonDefault()), stateBytes(nonDefault())},
   };
   for (const Case& k : cases) {
@@ -61,17 +62,20 @@ TEST(ComponentState, LoadedValuesAreClampedAndSavedBack) {
 TEST(ComponentState, RefusedStatesChangeNothing) {
   std::vector<std::pair<std::string, std::vector<unsigned char>>> refused = {
       {"empty", {}},
-      {"23 bytes", [] {
+      {"23 bytes",
+       [] {
          auto b = stateBytes(Plain{});
          b.pop_back();
          return b;
        }()},
-      {"25 bytes", [] {
+      {"25 bytes",
+       [] {
          auto b = stateBytes(Plain{});
          b.push_back(0);
          return b;
        }()},
-      {"48 bytes", [] {
+      {"48 bytes",
+       [] {
          auto b = stateBytes(Plain{});
          auto more = stateBytes(Plain{});
          b.insert(b.end(), more.begin(), more.end());
@@ -124,10 +128,12 @@ TEST(ComponentState, StreamFaultsWhileLoading) {
       {"short read", [](MemoryStream& s) { s.readLimit = 10; }, false},
       {"read delivers nothing", [](MemoryStream& s) { s.readLimit = 0; }, false},
       {"tell claims more than there is", [](MemoryStream& s) { s.tellOverride = 30; }, false},
-      {"tell claims 24 of a longer stream", [](MemoryStream& s) {
+      {"tell claims 24 of a longer stream",
+       [](MemoryStream& s) {
          s.data.push_back(0);
          s.tellOverride = 24;
-       }, true},
+       },
+       true},
       {"tell claims nothing", [](MemoryStream& s) { s.tellOverride = 0; }, false},
       {"position at the end on entry", [](MemoryStream& s) { s.position = 24; }, true},
       {"position in the middle on entry", [](MemoryStream& s) { s.position = 7; }, true},

@@ -16,7 +16,7 @@ using namespace host;
 
 namespace {
 
-constexpr int kAudioSets = 1000;  // sets the audio thread cycles through
+constexpr int kAudioSets = 1000;   // sets the audio thread cycles through
 constexpr int kLoadedSets = 3000;  // sets the other thread loads
 
 // Audio set k (1 to kAudioSets): cutoff 20 and five values on the grid of
