@@ -11,10 +11,24 @@ namespace {
 
 constexpr unsigned kFlushToZero = 0x8000;     // MXCSR bit 15
 constexpr unsigned kDenormalsAreZero = 0x40;  // MXCSR bit 6
+constexpr unsigned kFlushModes = kFlushToZero | kDenormalsAreZero;
 
-// One read-modify-write of MXCSR: the bits of mask take those of value, every
+// Both bits set with one write, and none when the host runs with them set:
+// the register ends as two read-modify-writes in a row would leave it, and
+// each write that changes the mode costs several nanoseconds.
+unsigned csrFlushEnter() {
+  const unsigned kept = _mm_getcsr();
+  if ((kept & kFlushModes) != kFlushModes) _mm_setcsr(kept | kFlushModes);
+  return kept;
+}
+
+// The two bits back to their kept values in one write, if they differ; every
 // other bit (the exception flags raised meanwhile included) keeps its state.
-void csrAssign(unsigned mask, unsigned value) { _mm_setcsr((_mm_getcsr() & ~mask) | (value & mask)); }
+void csrFlushLeave(unsigned kept) {
+  const unsigned now = _mm_getcsr();
+  const unsigned restored = (now & ~kFlushModes) | (kept & kFlushModes);
+  if (restored != now) _mm_setcsr(restored);
+}
 
 // The first channel that the host's buses carry, or none. A bus that claims
 // channels but gives no buffer array counts as giving a missing channel.
@@ -65,9 +79,7 @@ tresult pluginProcess(IAudioProcessor* self, ProcessData* data) {
   plugin* p = pluginOf(self);
 
   // Denormals would cost the filter's feedback loop dearly as a signal decays.
-  const unsigned kept = _mm_getcsr();
-  csrAssign(kFlushToZero, kFlushToZero);
-  csrAssign(kDenormalsAreZero, kDenormalsAreZero);
+  const unsigned kept = csrFlushEnter();
 
   processParams(p, data, true);
 
@@ -94,7 +106,6 @@ tresult pluginProcess(IAudioProcessor* self, ProcessData* data) {
 
   processParams(p, data, false);
 
-  csrAssign(kFlushToZero, kept);
-  csrAssign(kDenormalsAreZero, kept);
+  csrFlushLeave(kept);
   return kResultOk;
 }
