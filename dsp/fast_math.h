@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 // Single-precision approximations for the coefficient computation: integer
@@ -73,8 +74,10 @@ inline float fast_sin2pi(float x)
     const uint32_t ub = std::bit_cast<uint32_t>(u);
     // +1 in the first half period (u negative), -1 in the second.
     const float g = std::bit_cast<float>(((ub & fastConst::signBit) | fastConst::oneBits) ^ fastConst::signBit);
-    const float a = std::bit_cast<float>(ub & ~fastConst::signBit);
-    const float v = std::bit_cast<float>(std::bit_cast<uint32_t>((a + a) - fastConst::one) & ~fastConst::signBit);
+    // fabs clears the sign bit and nothing else (one andps, no call), so the
+    // value stays in its register instead of a round trip through an integer one.
+    const float a = std::fabs(u);
+    const float v = std::fabs((a + a) - fastConst::one);
     // Fold the phase onto [0, pi/2].
     const float y = fastConst::halfPi - v * fastConst::halfPi;
     const float m = fastConst::polyC3 * y;
