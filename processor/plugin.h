@@ -17,7 +17,10 @@ struct plugin {
   const vst3::IProcessContextRequirementsVtbl* vtblIProcessContextRequirements;  // face 2
   uint32_t refCount;        // shared by the three faces; a plain integer, not atomic
   vst3::FUnknown* context;  // set while initialized; never called
-  struct engine engine;
+  // Off the first line, which every host call reads (the table pointers) on
+  // whichever thread makes it, so that a state save or load on another thread
+  // does not take away the line the audio thread writes parameter inputs to.
+  alignas(kCacheLine) struct engine engine;
   float sampleRate;                    // last given to setupProcessing, reaches the engine at activation
   float paramValues[kParameterCount];  // the audio thread's view
   // What the state operations see, under stateLock. On a cache line of its own
@@ -38,6 +41,7 @@ struct plugin {
 
 static_assert(offsetof(plugin, vtblIAudioProcessor) == 1 * sizeof(void*));
 static_assert(offsetof(plugin, vtblIProcessContextRequirements) == 2 * sizeof(void*));
+static_assert(offsetof(plugin, engine) % kCacheLine == 0);
 static_assert(offsetof(plugin, paramValuesShared) % kCacheLine == 0);
 static_assert(offsetof(plugin, stateLoaded) < offsetof(plugin, paramValuesShared) + kCacheLine);
 static_assert(offsetof(plugin, inputs) % kCacheLine == 0);
