@@ -7,6 +7,8 @@
 // summary gives the median of the rounds for each case, and the ratios.
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -170,6 +172,30 @@ double changingValue(uint32_t block, int param) {
   return 0.3 + 0.4 * static_cast<double>((block * 7u + static_cast<uint32_t>(param) * 131u) % 1024u) / 1024.0;
 }
 
+// ---------------------------------------------------------------- the limit
+
+// The transposed direct form II with the engine's operations in the engine's
+// order over one block, the state in locals and written back once: what a
+// bit-exact block function cannot beat. (Written inline in the benchmark loop,
+// the same loop measured anywhere from 4.5 to 6.5 ns per sample on this machine
+// from one build to the next, so the peer is a function of its own.)
+struct LimitState {
+  float b0, b1, b2, a1, a2, s1, s2;
+};
+[[gnu::noinline]] void limitBlock(LimitState* e, const float* in, float* out, int32_t count) {
+  const float b0 = e->b0, b1 = e->b1, b2 = e->b2, a1 = e->a1, a2 = e->a2;
+  float s1 = e->s1, s2 = e->s2;
+  for (int32_t i = 0; i < count; ++i) {
+    const float v = in[i];
+    const float y = b0 * v + s1;
+    out[i] = y;
+    s1 = (b1 * v - a1 * y) + s2;
+    s2 = v * b2 - y * a2;
+  }
+  e->s1 = s1;
+  e->s2 = s2;
+}
+
 // ---------------------------------------------------------------- the floor
 
 // The least work of any process call besides filtering: set flush-to-zero and
@@ -185,6 +211,21 @@ double changingValue(uint32_t block, int param) {
   const unsigned restored = (now & ~kFlushBits) | (kept & kFlushBits);
   if (restored != now) _mm_setcsr(restored);
 }
+
+// The floor around a block of the bare recurrence: the least any process
+// call can be, for the per-call timings below.
+[[gnu::noinline]] void mandatoryFloorBlock(std::atomic<uint8_t>* lock, LimitState* filter, const float* in, float* out,
+                                           int32_t count) {
+  const unsigned kept = _mm_getcsr();
+  if ((kept & kFlushBits) != kFlushBits) _mm_setcsr(kept | kFlushBits);
+  if (lock->exchange(1) == 0) lock->exchange(0);
+  limitBlock(filter, in, out, count);
+  if (lock->exchange(1) == 0) lock->exchange(0);
+  const unsigned now = _mm_getcsr();
+  const unsigned restored = (now & ~kFlushBits) | (kept & kFlushBits);
+  if (restored != now) _mm_setcsr(restored);
+}
+
 // Called through a pointer, as the host calls process through a table.
 void (*volatile floorCall)(std::atomic<uint8_t>*) = mandatoryFloor;
 
@@ -217,6 +258,20 @@ void casePlugin(benchmark::State& st, int32_t count, bool hostFlush) {
   });
 }
 
+// A Cutoff point at offset 0 in every block whose value stays the same
+// (normalized 0: 20 Hz, exactly a float): mapped and compared every block, but
+// the engine is not marked changed, so this is the host queue and the mapping
+// without the coefficient computation.
+void caseCutoffSame(benchmark::State& st, int32_t count) {
+  ParamChanges changes;
+  changes.point(kParamCutoff, 0, 0.0);
+  Block block(bench->input.data(), bench->output.data(), count, changes.changes());
+  for (auto _ : st) {
+    processCall(bench->changing, block);
+    benchmark::ClobberMemory();
+  }
+}
+
 void caseChanges(benchmark::State& st, int32_t count, int params) {
   ParamChanges changes;
   for (int p = 0; p < params; ++p) changes.point(kParamIds[p], 0, changingValue(0, p));
@@ -239,25 +294,6 @@ void caseSilence(benchmark::State& st, int32_t count) {
   }
 }
 
-// The transposed direct form II with the engine's operations in the engine's
-// order over one block, the state in locals and written back once: what a
-// bit-exact block function cannot beat. (The same loop written inline in the
-// benchmark loop runs from 3.7 to 6.5 ns per sample on this machine depending
-// on where the code lands, so the peer is a function of its own.)
-struct LimitState { float b0, b1, b2, a1, a2, s1, s2; };
-[[gnu::noinline]] void limitBlock(LimitState* e, const float* in, float* out, int32_t count) {
-  const float b0 = e->b0, b1 = e->b1, b2 = e->b2, a1 = e->a1, a2 = e->a2;
-  float s1 = e->s1, s2 = e->s2;
-  for (int32_t i = 0; i < count; ++i) {
-    const float v = in[i];
-    const float y = b0 * v + s1;
-    out[i] = y;
-    s1 = (b1 * v - a1 * y) + s2;
-    s2 = v * b2 - y * a2;
-  }
-  e->s1 = s1;
-  e->s2 = s2;
-}
 void caseLimit(benchmark::State& st, int32_t count) {
   const engine& e = bench->coefficients;
   LimitState ls{e.b0, e.b1, e.b2, e.a1, e.a2, 0.0f, 0.0f};
@@ -286,10 +322,80 @@ void caseStateRoundTrip(benchmark::State& st) {
 }
 
 // Process calls at block 64, each timed with the steady clock, alone or while
-// another thread saves and loads the state without pause.
+// another thread works without pause: saving and loading the state, only
+// saving, only loading, or only spinning on memory of its own (what a busy
+// neighbour costs without touching the component).
+enum class Other { none, saveLoad, save, load, spin };
+
+// The floor's lock byte with the values it guards on the same line, as the
+// component keeps them.
+struct alignas(64) FloorShared {
+  std::atomic<uint8_t> lock{0};
+  uint8_t synced = 1;
+  uint8_t loaded = 0;
+  float values[6] = {};
+};
+
+// What a save followed by a load does to the lock's line, without the
+// component: take the lock (exchange, yield while held), copy the values,
+// mark them, release; twice per round, with an allocation in between.
+void floorStateRound(FloorShared* shared) {
+  float copy[6];
+  while (shared->lock.exchange(1) != 0) std::this_thread::yield();
+  std::memcpy(copy, shared->values, sizeof copy);
+  shared->synced = 0;
+  shared->lock.exchange(0);
+  void* bytes = std::malloc(24);
+  std::memcpy(bytes, copy, sizeof copy);
+  benchmark::DoNotOptimize(bytes);
+  std::free(bytes);
+  while (shared->lock.exchange(1) != 0) std::this_thread::yield();
+  std::memcpy(shared->values, copy, sizeof copy);
+  shared->synced = 0;
+  shared->loaded = 1;
+  shared->lock.exchange(0);
+}
 constexpr int kLatencyCalls = 100000;
 
-void caseLatency(benchmark::State& st, bool contended) {
+// The two threads of a latency run sit on a fixed pair of processors, the
+// audio thread always on the same one and the other thread on the next one
+// of the allowed set in each round: what a cache line costs to move between
+// two processors depends on where they are (on this machine a few tens of ns
+// or well over a hundred), so every case of a round sees the same pair.
+struct Placement {
+  cpu_set_t allowed;
+  std::vector<int> cpus;
+  int audio = -1;
+};
+Placement placement;
+
+void placementInit() {
+  CPU_ZERO(&placement.allowed);
+  if (pthread_getaffinity_np(pthread_self(), sizeof placement.allowed, &placement.allowed) != 0) return;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &placement.allowed)) placement.cpus.push_back(c);
+  placement.audio = sched_getcpu();
+}
+
+bool pin(pthread_t thread, int cpu) {
+  if (cpu < 0) return false;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return pthread_setaffinity_np(thread, sizeof one, &one) == 0;
+}
+
+int partnerCpu(int round) {
+  std::vector<int> others;
+  for (int c : placement.cpus)
+    if (c != placement.audio) others.push_back(c);
+  return others.empty() ? -1 : others[static_cast<size_t>(round) % others.size()];
+}
+
+void caseLatency(benchmark::State& st, Other mode, bool floorOnly, int round) {
+  static FloorShared floorShared;
+  const engine& e = bench->coefficients;
+  LimitState filter{e.b0, e.b1, e.b2, e.a1, e.a2, 0.0f, 0.0f};
   std::vector<float> durations(kLatencyCalls);
   ParamChanges none;
   Block block(bench->input.data(), bench->output.data(), kLatencyBlock, none.changes());
@@ -297,38 +403,57 @@ void caseLatency(benchmark::State& st, bool contended) {
   std::atomic<bool> started{false};
   std::atomic<uint64_t> rounds{0};
   std::thread other;
-  if (contended) {
+  if (mode != Other::none) {
     other = std::thread([&] {
-      MemoryStream stream;
+      MemoryStream saved;
+      MemoryStream loaded(floatBytes({kValues[0], kValues[1], kValues[2], kValues[3], kValues[4], kValues[5]}));
+      alignas(64) std::atomic<uint8_t> own{0};
       IComponent* c = bench->state.component;
       started.store(true);
       uint64_t n = 0;
       while (!stop.load(std::memory_order_relaxed)) {
-        stream.position = 0;
-        stream.data.clear();
-        c->vtbl->getState(c, stream.stream());
-        c->vtbl->setState(c, stream.stream());
+        if (floorOnly) {
+          floorStateRound(&floorShared);
+          ++n;
+          continue;
+        }
+        if (mode == Other::saveLoad || mode == Other::save) {
+          saved.position = 0;
+          saved.data.clear();
+          c->vtbl->getState(c, saved.stream());
+        }
+        if (mode == Other::saveLoad || mode == Other::load) c->vtbl->setState(c, loaded.stream());
+        if (mode == Other::spin) {
+          for (int k = 0; k < 16; ++k) own.exchange(1);
+        }
         ++n;
       }
       rounds.store(n);
     });
+    pin(other.native_handle(), partnerCpu(round));
     while (!started.load()) std::this_thread::yield();
   }
+  pin(pthread_self(), placement.audio);
   for (auto _ : st) {
     for (int i = 0; i < kLatencyCalls; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
-      processCall(bench->state, block);
+      if (floorOnly)
+        mandatoryFloorBlock(&floorShared.lock, &filter, block.input, block.output, kLatencyBlock);
+      else
+        processCall(bench->state, block);
       const auto t1 = std::chrono::steady_clock::now();
       durations[static_cast<size_t>(i)] = static_cast<float>(std::chrono::duration<double, std::nano>(t1 - t0).count());
     }
   }
   stop.store(true);
   if (other.joinable()) other.join();
+  pthread_setaffinity_np(pthread_self(), sizeof placement.allowed, &placement.allowed);
+  st.counters["other_cpu"] = mode == Other::none ? -1 : partnerCpu(round);
   std::sort(durations.begin(), durations.end());
   st.counters["p50_ns"] = durations[kLatencyCalls / 2];
   st.counters["p999_ns"] = durations[kLatencyCalls - kLatencyCalls / 1000];
   st.counters["max_ns"] = durations.back();
-  st.counters["state_rounds"] = static_cast<double>(rounds.load());
+  st.counters["other_rounds"] = static_cast<double>(rounds.load());
 }
 
 // ---------------------------------------------------------------- results
@@ -434,17 +559,58 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
   std::printf("| mandatory floor (host FTZ/DAZ already set) | %.1f | |\n", floorFlush);
   std::printf("| fixed cost − floor (host FTZ/DAZ already set) | %.1f | ≤ 15 |\n", fixedFlush - floorFlush);
   std::printf("| one Cutoff change per block, extra at 16 | %.1f | ≤ 80 |\n", cutoffExtra);
+  std::printf("| of which the host queue and the mapping (a Cutoff point whose value does not change), at 16 | %.1f | |\n",
+              t("cutoff_same/16") - t("plugin/16"));
   std::printf("| six changes per block, extra at 16 | %.1f | |\n", t("six/16") - t("plugin/16"));
   std::printf("| getState + setState round trip | %.1f | |\n", t("state_roundtrip"));
-  std::printf("| block 64 alone: p50 / p99.9 / max (median of rounds) | %.0f / %.0f / %.0f | |\n",
-              counter("latency_alone", "p50_ns"), quiet, counter("latency_alone", "max_ns"));
-  std::printf("| block 64 with state save+load running: p50 / p99.9 / max | %.0f / %.0f / %.0f | |\n",
-              counter("latency_contended", "p50_ns"), loaded, counter("latency_contended", "max_ns"));
-  std::printf("| largest single call seen, alone / contended | %.0f / %.0f | |\n", counterMax("latency_alone", "max_ns"),
-              counterMax("latency_contended", "max_ns"));
-  std::printf("| p99.9 contended / alone | %.2f× | ≤ 2× |\n", loaded / quiet);
-  std::printf("| state round trips by the other thread per run (median) | %.0f | |\n",
-              counter("latency_contended", "state_rounds"));
+  std::printf("\nprocess calls at block 64, each timed with the steady clock (%d calls per round; ns; median of rounds)\n\n",
+              kLatencyCalls);
+  std::printf("| audio thread | other thread, without pause | p50 | p99.9 | max | p99.9 / alone | other thread's rounds |\n");
+  std::printf("|---|---|---:|---:|---:|---:|---:|\n");
+  const struct {
+    const char* name;
+    const char* audio;
+    const char* other;
+    const char* alone;
+  } latencyRows[] = {
+      {"latency_alone", "plug-in", "none", "latency_alone"},
+      {"latency_contended", "plug-in", "getState + setState", "latency_alone"},
+      {"latency_save", "plug-in", "getState only", "latency_alone"},
+      {"latency_load", "plug-in", "setState only", "latency_alone"},
+      {"latency_spin", "plug-in", "exchanges on memory of its own", "latency_alone"},
+      {"latency_floor_alone", "floor + limit block", "none", "latency_floor_alone"},
+      {"latency_floor_contended", "floor + limit block", "the same lock traffic on the floor's lock",
+       "latency_floor_alone"},
+  };
+  for (const auto& row : latencyRows) {
+    std::printf("| %s | %s | %.0f | %.0f | %.0f | %.2f | %.0f |\n", row.audio, row.other, counter(row.name, "p50_ns"),
+                counter(row.name, "p999_ns"), counter(row.name, "max_ns"),
+                counter(row.name, "p999_ns") / counter(row.alone, "p999_ns"), counter(row.name, "other_rounds"));
+  }
+  std::printf("\nlargest single call seen in any round: alone %.0f ns, with getState + setState %.0f ns\n",
+              counterMax("latency_alone", "max_ns"), counterMax("latency_contended", "max_ns"));
+  // Round by round, on the same pair of processors: the plug-in against the floor.
+  auto perRound = [&](const char* a, const char* b, const char* key) {
+    std::vector<double> ratios;
+    auto ia = c.counters.find(a), ib = c.counters.find(b);
+    if (ia == c.counters.end() || ib == c.counters.end()) return ratios;
+    const auto &va = ia->second.at(key), &vb = ib->second.at(key);
+    for (size_t i = 0; i < std::min(va.size(), vb.size()); ++i) ratios.push_back(va[i] / vb[i]);
+    return ratios;
+  };
+  const std::vector<double> versusFloor = perRound("latency_contended", "latency_floor_contended", "p999_ns");
+  const std::vector<double> versusFloorP50 = perRound("latency_contended", "latency_floor_contended", "p50_ns");
+  if (!versusFloor.empty()) {
+    std::printf("audio thread on CPU %d; the other thread on CPU", placement.audio);
+    auto cpus = c.counters.find("latency_contended");
+    if (cpus != c.counters.end() && cpus->second.count("other_cpu"))
+      for (double cpu : cpus->second.at("other_cpu")) std::printf(" %.0f", cpu);
+    std::printf(" (one per round)\n");
+    std::printf("with getState + setState, plug-in / floor on the same pair, median of rounds: p50 %.2f×, p99.9 %.2f× "
+                "(rounds from %.2f× to %.2f×)\n",
+                median(versusFloorP50), median(versusFloor), *std::min_element(versusFloor.begin(), versusFloor.end()),
+                *std::max_element(versusFloor.begin(), versusFloor.end()));
+  }
   std::printf("\n| goal | measured | met |\n|---|---:|---|\n");
   auto goal = [](const char* what, double value, double limit, const char* unit) {
     std::printf("| %s ≤ %.2f%s | %.3f%s | %s |\n", what, limit, unit, value, unit, value <= limit ? "yes" : "no");
@@ -456,6 +622,8 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
   goal("fixed cost − floor (FTZ/DAZ set)", fixedFlush - floorFlush, 15.0, " ns");
   goal("one Cutoff change, extra", cutoffExtra, 80.0, " ns");
   goal("p99.9 contended / alone", loaded / quiet, 2.0, "×");
+  goal("the same for the floor + limit block", counter("latency_floor_contended", "p999_ns") /
+       counter("latency_floor_alone", "p999_ns"), 2.0, "×");
 }
 
 // Takes "--name=value" out of argv before Google Benchmark sees it.
@@ -505,6 +673,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
+  placementInit();
   static Bench shared;
   bench = &shared;
   bench->input = noise(kMaxBlock);
@@ -539,6 +708,8 @@ int main(int argc, char** argv) {
     cases.emplace_back("plugin" + n, [size](benchmark::State& st) { casePlugin(st, size, false); });
     cases.emplace_back("cutoff" + n, [size](benchmark::State& st) { caseChanges(st, size, 1); });
     cases.emplace_back("six" + n, [size](benchmark::State& st) { caseChanges(st, size, 6); });
+    if (size == 16)
+      cases.emplace_back("cutoff_same" + n, [size](benchmark::State& st) { caseCutoffSame(st, size); });
     cases.emplace_back("silence" + n, [size](benchmark::State& st) { caseSilence(st, size); });
   }
   cases.emplace_back("floor", [](benchmark::State& st) { caseFloor(st, false); });
@@ -552,12 +723,21 @@ int main(int argc, char** argv) {
     for (const auto& [name, fn] : cases)
       benchmark::RegisterBenchmark((name + round).c_str(), fn)->MinTime(caseTime)->Unit(benchmark::kNanosecond);
     if (bench->pluginAvailable) {
-      benchmark::RegisterBenchmark(("latency_alone" + round).c_str(), [](benchmark::State& st) {
-        caseLatency(st, false);
-      })->Iterations(1)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("latency_contended" + round).c_str(), [](benchmark::State& st) {
-        caseLatency(st, true);
-      })->Iterations(1)->Unit(benchmark::kMillisecond);
+      const std::pair<const char*, Other> latencyCases[] = {
+          {"latency_alone", Other::none}, {"latency_contended", Other::saveLoad}, {"latency_save", Other::save},
+          {"latency_load", Other::load},  {"latency_spin", Other::spin}};
+      for (const auto& [name, mode] : latencyCases) {
+        const Other m = mode;
+        benchmark::RegisterBenchmark((name + round).c_str(), [m, r](benchmark::State& st) { caseLatency(st, m, false, r); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+      }
+      for (const Other m : {Other::none, Other::saveLoad}) {
+        const std::string name = m == Other::none ? "latency_floor_alone" : "latency_floor_contended";
+        benchmark::RegisterBenchmark((name + round).c_str(), [m, r](benchmark::State& st) { caseLatency(st, m, true, r); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+      }
     }
   }
 

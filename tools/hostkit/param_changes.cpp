@@ -62,7 +62,10 @@ int32 changesGetParameterCount(IParameterChanges* c) {
 IParamValueQueue* changesGetParameterData(IParameterChanges* c, int32 index) {
   ParamChanges* self = changesOf(c);
   if (index < 0 || index >= static_cast<int32>(self->queues.size())) return nullptr;
-  if (std::find(self->nullAt.begin(), self->nullAt.end(), index) != self->nullAt.end()) return nullptr;
+  // The fault list is searched only when a test set one: the benchmarks time
+  // the plug-in, not this double.
+  if (!self->nullAt.empty() && std::find(self->nullAt.begin(), self->nullAt.end(), index) != self->nullAt.end())
+    return nullptr;
   return &self->queues[index].face;
 }
 
