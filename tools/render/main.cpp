@@ -90,7 +90,7 @@ int run(const Options& o) {
       }
       const PlotLabels labels{"quillfilter magnitude response", settings + " \u00b7 " + shortText(rate) + " Hz",
                               values[0], gainAt(impulse, rate, values[0])};
-      outputs.add(target).write(responseSvg(responseCurve(impulse, rate), labels));
+      outputs.add(target).write(responseSvg(responseCurve(impulse, rate, values[0]), labels));
       summary += (summary.empty() ? "" : "; ") + std::string("response at ") + shortText(rate) + " Hz -> " + target;
     }
   }

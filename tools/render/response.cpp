@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -15,7 +16,7 @@ long responseLength(double rate) {
   return n;
 }
 
-ResponseCurve responseCurve(const std::vector<double>& impulse, double rate, int points) {
+ResponseCurve responseCurve(const std::vector<double>& impulse, double rate, double marked, int points) {
   const int n = static_cast<int>(impulse.size());
   std::unique_ptr<double, decltype(&fftw_free)> in(fftw_alloc_real(n), &fftw_free);
   std::unique_ptr<fftw_complex, decltype(&fftw_free)> out(fftw_alloc_complex(n / 2 + 1), &fftw_free);
@@ -29,8 +30,11 @@ ResponseCurve responseCurve(const std::vector<double>& impulse, double rate, int
   ResponseCurve curve;
   curve.rate = rate;
   const double lo = 20.0, hi = rate / 2;
-  for (int i = 0; i < points; ++i) {
-    const double f = lo * std::pow(hi / lo, static_cast<double>(i) / (points - 1));
+  std::vector<double> frequencies;
+  for (int i = 0; i < points; ++i) frequencies.push_back(lo * std::pow(hi / lo, static_cast<double>(i) / (points - 1)));
+  if (marked > lo && marked < hi)
+    frequencies.insert(std::lower_bound(frequencies.begin(), frequencies.end(), marked), marked);
+  for (double f : frequencies) {
     // Linear interpolation between the two nearest bins.
     const double x = std::min(f * n / rate, static_cast<double>(n / 2));
     const int k = std::min(static_cast<int>(x), n / 2 - 1);

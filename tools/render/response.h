@@ -15,8 +15,9 @@ struct ResponseCurve {
 long responseLength(double rate);
 
 // Magnitude of the impulse response's FFT (FFTW), read at `points` log-spaced
-// frequencies from 20 Hz to Nyquist.
-ResponseCurve responseCurve(const std::vector<double>& impulse, double rate, int points = 720);
+// frequencies from 20 Hz to Nyquist and at `marked` (so that a narrow peak or
+// notch there is drawn to its full depth).
+ResponseCurve responseCurve(const std::vector<double>& impulse, double rate, double marked, int points = 960);
 
 // Gain in dB at one frequency, from the impulse response's exact Fourier sum.
 double gainAt(const std::vector<double>& impulse, double rate, double frequency);

@@ -59,8 +59,9 @@ struct Scale {
   double y(double db) const { return top + plotH * (dbHi - db) / (dbHi - dbLo); }
 };
 
-// A range that shows the whole curve with some room, in whole grid steps,
-// and at most 96 dB deep so that a deep notch does not flatten the rest.
+// A range that shows the whole curve with some room, on whole grid steps (so
+// that 0 dB is a grid line), at most about 96 dB deep so that a deep notch
+// does not flatten the rest.
 Scale scaleFor(const ResponseCurve& curve, double* step) {
   double lo = 0, hi = 0;
   for (double g : curve.gainDb)
@@ -68,11 +69,10 @@ Scale scaleFor(const ResponseCurve& curve, double* step) {
       lo = std::min(lo, g);
       hi = std::max(hi, g);
     }
-  const double dbHi = std::max(6.0, std::ceil((hi + 3) / 6) * 6);
-  double span = std::clamp(dbHi - (lo - 3), 30.0, 96.0);
-  *step = span > 48 ? 12 : 6;
-  span = std::ceil(span / *step) * *step;
-  return {20.0, curve.rate / 2, dbHi - span, dbHi};
+  const double top = std::max(6.0, hi + 3);
+  const double bottom = std::max(std::min(top - 30, lo - 3), top - 96);
+  *step = top - bottom > 48 ? 12 : 6;
+  return {20.0, curve.rate / 2, std::floor(bottom / *step) * *step, std::ceil(top / *step) * *step};
 }
 
 }  // namespace
