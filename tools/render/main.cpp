@@ -54,7 +54,7 @@ int run(const Options& o) {
 
   Plugin plugin(o.plugin.empty() ? bundlePath() : o.plugin);
   if (!o.preset.empty()) plugin.loadPreset(preset, o.preset);
-  for (size_t i = 0; i < paramSpecs.size(); ++i)
+  for (size_t i = 0; i < paramOptions.size(); ++i)
     if (o.settings[i]) plugin.setValue(static_cast<int>(i), *o.settings[i]);
   const auto values = plugin.values();
 

@@ -55,15 +55,15 @@ AutomationPoint parseAutomationPoint(const std::string& item) {
   const int param = paramIndex(name);
   if (param < 0) {
     std::string names;
-    for (const ParamSpec& s : paramSpecs) names += std::string(names.empty() ? "" : ", ") + s.option;
+    for (const ParamOption& s : paramOptions) names += std::string(names.empty() ? "" : ", ") + s.option;
     throw Failure(exitUsage, "--automate: unknown parameter '" + name + "' (one of " + names + ")");
   }
-  const ParamSpec& spec = paramSpecs[param];
+  const ParamOption& range = paramOptions[param];
   AutomationPoint p{param, 0.0, 0.0};
   const std::string value = item.substr(eq + 1, at - eq - 1), time = item.substr(at + 1);
   if (!readNumber(value, &p.plain)) throw Failure(exitUsage, "--automate: '" + value + "' is not a number");
-  if (p.plain < spec.min || p.plain > spec.max)
-    throw Failure(exitUsage, "--automate: " + name + " " + value + " is outside " + rangeText(spec));
+  if (p.plain < range.min || p.plain > range.max)
+    throw Failure(exitUsage, "--automate: " + name + " " + value + " is outside " + rangeText(range));
   if (!readNumber(time, &p.seconds) || p.seconds < 0)
     throw Failure(exitUsage, "--automate: '" + time + "' is not a time in seconds (0 or more)");
   return p;
@@ -79,10 +79,10 @@ int parseOptions(int argc, char** argv, Options* o) {
   app.add_option("OUT", o->out, "output audio file, in IN's format and sample rate")
       ->type_name("FILE");
 
-  std::array<CLI::Option*, paramSpecs.size()> settingOptions{};
-  std::array<double, paramSpecs.size()> values{};
-  for (size_t i = 0; i < paramSpecs.size(); ++i) {
-    const ParamSpec& s = paramSpecs[i];
+  std::array<CLI::Option*, paramOptions.size()> settingOptions{};
+  std::array<double, paramOptions.size()> values{};
+  for (size_t i = 0; i < paramOptions.size(); ++i) {
+    const ParamOption& s = paramOptions[i];
     settingOptions[i] = app.add_option(std::string("--") + s.option, values[i],
                                        std::string(s.help) + ", " + rangeText(s) + " (default " + numberText(s.def) + ")")
                             ->type_name(s.metavar)
@@ -127,7 +127,7 @@ int parseOptions(int argc, char** argv, Options* o) {
     std::cerr << "quillrender: " << f.what() << "\n";
     return f.code;
   }
-  for (size_t i = 0; i < paramSpecs.size(); ++i)
+  for (size_t i = 0; i < paramOptions.size(); ++i)
     if (settingOptions[i]->count()) o->settings[i] = values[i];
   if (rateOption->count()) o->rate = rate;
 

@@ -9,14 +9,14 @@
 #include "tools/render/params.h"
 
 struct AutomationPoint {
-  int param;       // index into paramSpecs
+  int param;       // index into paramOptions
   double plain;    // value in the parameter's unit
   double seconds;  // time from the start of the file
 };
 
 struct Options {
   std::string in, out;
-  std::array<std::optional<double>, paramSpecs.size()> settings;  // plain values given
+  std::array<std::optional<double>, paramOptions.size()> settings;  // plain values given
   int block = 512;
   std::vector<AutomationPoint> automation;
   std::string preset, savePreset;

@@ -23,6 +23,6 @@ std::string shortText(double value) {
   return text;
 }
 
-std::string rangeText(const ParamSpec& spec) {
-  return numberText(spec.min) + " to " + numberText(spec.max) + (*spec.unit ? std::string(" ") + spec.unit : "");
+std::string rangeText(const ParamOption& option) {
+  return numberText(option.min) + " to " + numberText(option.max) + (*option.unit ? std::string(" ") + option.unit : "");
 }

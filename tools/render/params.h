@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-struct ParamSpec {
+struct ParamOption {
   const char* option;  // command-line name, also used in --automate
   const char* title;   // the controller's parameter title
   const char* unit;    // for help and messages
@@ -13,7 +13,7 @@ struct ParamSpec {
   const char* help;
 };
 
-inline constexpr std::array<ParamSpec, 6> paramSpecs = {{
+inline constexpr std::array<ParamOption, 6> paramOptions = {{
     {"cutoff", "Cutoff", "Hz", "HZ", 20.0, 20000.0, 1000.0, "cutoff frequency"},
     {"q", "Q", "", "Q", 0.5, 10.0, 0.5, "resonance (quality factor)"},
     {"input", "Input coefficient", "", "X", -1.0, 1.0, 1.0, "weight of the dry input in the output"},
@@ -22,15 +22,15 @@ inline constexpr std::array<ParamSpec, 6> paramSpecs = {{
     {"highpass", "Highpass coefficient", "", "H", -1.0, 1.0, 0.0, "weight of the highpass output"},
 }};
 
-// Index into paramSpecs of a command-line name, or -1.
+// Index into paramOptions of a command-line name, or -1.
 inline int paramIndex(const std::string& option) {
-  for (size_t i = 0; i < paramSpecs.size(); ++i)
-    if (option == paramSpecs[i].option) return static_cast<int>(i);
+  for (size_t i = 0; i < paramOptions.size(); ++i)
+    if (option == paramOptions[i].option) return static_cast<int>(i);
   return -1;
 }
 
 // "20 to 20000 Hz"
-std::string rangeText(const ParamSpec& spec);
+std::string rangeText(const ParamOption& option);
 // Six significant digits, for display: "1000" for 999.9999999999999.
 std::string shortText(double value);
 // Shortest text that reads back as the same double, e.g. "1000", "0.707".

@@ -17,7 +17,7 @@ std::string stateHint(const std::vector<unsigned char>& state) {
   for (size_t k = 0; k < 6; ++k) {
     float v;
     std::memcpy(&v, state.data() + 4 * k, 4);
-    if (std::isnan(v)) return std::string("the value for ") + paramSpecs[k].title + " is not a number";
+    if (std::isnan(v)) return std::string("the value for ") + paramOptions[k].title + " is not a number";
   }
   return "the plug-in gave no reason";
 }
@@ -32,9 +32,9 @@ Plugin::Plugin(const std::string& bundle) {
   if (!module_.classId("Component Controller Class", &controllerCid_))
     throw Failure(exitPlugin, "the plug-in's factory lists no \"Component Controller Class\"");
   if (!controller_.create(module_.factory(), controllerCid_, &error)) throw Failure(exitPlugin, error);
-  for (size_t i = 0; i < paramSpecs.size(); ++i) {
-    const HostedParameter* p = controller_.find(paramSpecs[i].title);
-    if (!p) throw Failure(exitPlugin, std::string("the plug-in has no parameter \"") + paramSpecs[i].title + "\"");
+  for (size_t i = 0; i < paramOptions.size(); ++i) {
+    const HostedParameter* p = controller_.find(paramOptions[i].title);
+    if (!p) throw Failure(exitPlugin, std::string("the plug-in has no parameter \"") + paramOptions[i].title + "\"");
     ids_[i] = p->id;
   }
 }
@@ -61,10 +61,10 @@ void Plugin::setValue(int param, double plain) {
   c->vtbl->setParamNormalized(c, ids_[param], normalized(param, plain));
 }
 
-std::array<double, paramSpecs.size()> Plugin::values() const {
+std::array<double, paramOptions.size()> Plugin::values() const {
   IEditController* c = controller_.controller();
-  std::array<double, paramSpecs.size()> out{};
-  for (size_t i = 0; i < paramSpecs.size(); ++i)
+  std::array<double, paramOptions.size()> out{};
+  for (size_t i = 0; i < paramOptions.size(); ++i)
     out[i] = c->vtbl->normalizedParamToPlain(c, ids_[i], c->vtbl->getParamNormalized(c, ids_[i]));
   return out;
 }
@@ -82,15 +82,15 @@ std::unique_ptr<HostedComponent> Plugin::component(double rate, int block) const
   return component;
 }
 
-std::string settingsText(const std::array<double, paramSpecs.size()>& values) {
+std::string settingsText(const std::array<double, paramOptions.size()>& values) {
   static const char* const names[] = {"Cutoff", "Q", "Input", "Lowpass", "Bandpass", "Highpass"};
   std::string text;
-  for (size_t i = 0; i < paramSpecs.size(); ++i) {
+  for (size_t i = 0; i < paramOptions.size(); ++i) {
     char number[32];
     // Three significant digits read well; cutoffs keep theirs up to six.
     std::snprintf(number, sizeof number, i == 0 ? "%.6g" : "%.3g", values[i]);
     text += (i ? ", " : "") + std::string(names[i]) + " " + (std::strcmp(number, "-0") == 0 ? "0" : number) +
-            (*paramSpecs[i].unit ? std::string(" ") + paramSpecs[i].unit : "");
+            (*paramOptions[i].unit ? std::string(" ") + paramOptions[i].unit : "");
   }
   return text;
 }

@@ -25,8 +25,8 @@ class Plugin {
   void loadPreset(const std::vector<unsigned char>& state, const std::string& name);
   // Applies plain values to the controller's copy, as a host's view would.
   void setValue(int param, double plain);
-  // The controller's current plain values, in paramSpecs order.
-  std::array<double, paramSpecs.size()> values() const;
+  // The controller's current plain values, in paramOptions order.
+  std::array<double, paramOptions.size()> values() const;
 
   // A component set up for this rate and block size, with the preset loaded if
   // there is one; throws Failure(exitPlugin), or Failure(exitRefused) when the
@@ -37,10 +37,10 @@ class Plugin {
   HostedModule module_;
   vst3::Uid componentCid_{}, controllerCid_{};
   HostedController controller_;
-  std::array<vst3::ParamID, paramSpecs.size()> ids_{};
+  std::array<vst3::ParamID, paramOptions.size()> ids_{};
   std::vector<unsigned char> preset_;
   std::string presetName_;
 };
 
 // "Cutoff 1000 Hz, Q 0.707, Input 0, Lowpass 1, Bandpass 0, Highpass 0"
-std::string settingsText(const std::array<double, paramSpecs.size()>& values);
+std::string settingsText(const std::array<double, paramOptions.size()>& values);

@@ -11,13 +11,13 @@ using namespace vst3;
 
 std::vector<Change> schedule(const Options& o, const Plugin& plugin, double rate, int64_t frames) {
   std::vector<Change> changes;
-  for (size_t i = 0; i < paramSpecs.size(); ++i)
+  for (size_t i = 0; i < paramOptions.size(); ++i)
     if (o.settings[i]) changes.push_back({0, static_cast<int>(i), plugin.normalized(static_cast<int>(i), *o.settings[i])});
   for (const AutomationPoint& p : o.automation) {
     const int64_t sample = std::llround(p.seconds * rate);
     if (frames >= 0 && sample >= frames)
       throw Failure(exitUsage, "--automate: the point at " + numberText(p.seconds) + " s for " +
-                                   paramSpecs[p.param].option + " lies after the end of the input (" +
+                                   paramOptions[p.param].option + " lies after the end of the input (" +
                                    numberText(static_cast<double>(frames) / rate) + " s)");
     changes.push_back({sample, p.param, plugin.normalized(p.param, p.plain)});
   }
@@ -94,6 +94,11 @@ RenderStats renderFile(const Plugin& plugin, AudioReader& reader, AudioWriter& w
     writer.write(frames.data(), n);
     stats.frames += n;
     if (progress) progress->update(stats.frames);
+  }
+  if (stats.frames == 0) {
+    // An empty input still hands the settings over, so that a saved state has them.
+    blockChanges(plugin, all, &next, 0, 1, &changes);
+    for (auto& component : components) processOrThrow(*component, in.data(), out.data(), 0, changes);
   }
   if (state) stateOrThrow(*components[0], state);
   return stats;
