@@ -78,8 +78,8 @@ TEST_F(ModuleInfo, EveryClassMatchesItsUnicodeClassInfo) {
     PClassInfoW w{};
     ASSERT_EQ(f3->vtbl->getClassInfoUnicode(f3, i, &w), kResultOk);
     const Json& c = classes[i];
-    std::set<std::string> expected = {"CID", "Category", "Name", "Vendor", "Version", "SDKVersion",
-                                      "Class Flags", "Cardinality"};
+    std::set<std::string> expected = {"CID",     "Category",   "Name",        "Vendor",
+                                      "Version", "SDKVersion", "Class Flags", "Cardinality"};
     const std::string subs = text(w.subCategories, sizeof w.subCategories);
     if (!subs.empty()) expected.insert("Sub Categories");
     EXPECT_EQ(keys(c), expected);

@@ -49,8 +49,7 @@ TEST_P(LowpassTone, MatchesTheModuleAndFiltersAsALowpass) {
   EXPECT_LT(gain, c.maxGainDb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tones, LowpassTone,
-                         testing::Values(ToneCase{200, -1.0, 0.5}, ToneCase{8000, -200, -30}),
+INSTANTIATE_TEST_SUITE_P(Tones, LowpassTone, testing::Values(ToneCase{200, -1.0, 0.5}, ToneCase{8000, -200, -30}),
                          [](const auto& info) { return "Hz" + std::to_string(int(info.param.frequency)); });
 
 TEST_F(RenderTest, EachChannelIsFilteredOnItsOwn) {
@@ -103,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, RenderFormat,
 
 struct AutomationCase {
   const char* name;
-  const char* point;   // --automate argument
-  long sample;         // where the point lies
-  long firstChanged;   // first sample whose output differs from a run without it
+  const char* point;  // --automate argument
+  long sample;        // where the point lies
+  long firstChanged;  // first sample whose output differs from a run without it
 };
 
 void PrintTo(const AutomationCase& c, std::ostream* os) { *os << c.point; }
@@ -119,8 +118,8 @@ TEST_P(Automation, LandsInTheBlockThatContainsIt) {
   const int rate = 48000, block = 480;
   const std::vector<float> in = noise(rate, 3);
   writeAudio(path("in.wav"), {in}, rate);
-  std::vector<std::string> base = {path("in.wav"), "--block", "480", "--cutoff", "5000", "--input", "0",
-                                   "--lowpass", "1"};
+  std::vector<std::string> base = {path("in.wav"), "--block", "480",       "--cutoff", "5000",
+                                   "--input",      "0",       "--lowpass", "1"};
   std::vector<std::string> plain = base, automated = base;
   plain.insert(plain.begin() + 1, path("plain.wav"));
   automated.insert(automated.begin() + 1, path("auto.wav"));
@@ -138,10 +137,8 @@ TEST_P(Automation, LandsInTheBlockThatContainsIt) {
   EXPECT_EQ(first, c.firstChanged);
 
   Reference reference;
-  const std::vector<PlainChange> changes = {{0, "Cutoff", 5000},
-                                            {0, "Input coefficient", 0},
-                                            {0, "Lowpass coefficient", 1},
-                                            {c.sample, "Cutoff", 300}};
+  const std::vector<PlainChange> changes = {
+      {0, "Cutoff", 5000}, {0, "Input coefficient", 0}, {0, "Lowpass coefficient", 1}, {c.sample, "Cutoff", 300}};
   EXPECT_TRUE(sameBits(with, reference.run(in, rate, block, changes)));
 }
 

@@ -145,7 +145,8 @@ std::vector<float> Reference::run(const std::vector<float>& in, int rate, int bl
           ADD_FAILURE() << "no parameter " << ch.title;
           continue;
         }
-        queue.point(p->id, static_cast<int32_t>(ch.sample - start), c->vtbl->plainParamToNormalized(c, p->id, ch.plain));
+        queue.point(p->id, static_cast<int32_t>(ch.sample - start),
+                    c->vtbl->plainParamToNormalized(c, p->id, ch.plain));
       }
     EXPECT_EQ(component.process(in.data() + start, out.data() + start, static_cast<int>(n), queue.changes()),
               vst3::kResultOk);

@@ -52,8 +52,7 @@ TEST_F(RenderTest, SvgPlotIsWrittenAndRenders) {
   svg << file.rdbuf();
   const std::string text = svg.str();
   EXPECT_EQ(text.rfind("<?xml", 0), 0u);
-  for (const char* part : {"<polyline", "Frequency (Hz)", "Gain (dB)", "cutoff 800 Hz", "Cutoff 800 Hz, Q 2",
-                           "</svg>"})
+  for (const char* part : {"<polyline", "Frequency (Hz)", "Gain (dB)", "cutoff 800 Hz", "Cutoff 800 Hz, Q 2", "</svg>"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
   if (std::string(QF_RSVG_CONVERT).empty()) GTEST_SKIP() << "rsvg-convert not installed";
   const ToolRun png = runProgram(QF_RSVG_CONVERT, {path("r.svg"), "-o", path("r.png")});

@@ -160,7 +160,9 @@ bool HostedComponent::create(IPluginFactory* factory, const Uid& cid, double sam
     r = component_->vtbl->activateBus(component_, kAudio, dir, 0, 1);
     if (r != kResultOk) return fail(error, "the component refused to activate a bus (" + resultName(r) + ")");
   }
-  ProcessSetup setup{.processMode = kOffline, .symbolicSampleSize = kSample32, .maxSamplesPerBlock = maxBlock,
+  ProcessSetup setup{.processMode = kOffline,
+                     .symbolicSampleSize = kSample32,
+                     .maxSamplesPerBlock = maxBlock,
                      .sampleRate = sampleRate};
   r = processor_->vtbl->setupProcessing(processor_, &setup);
   if (r != kResultOk) return fail(error, "the component refused setupProcessing (" + resultName(r) + ")");
@@ -229,8 +231,8 @@ bool HostedController::create(IPluginFactory* factory, const Uid& cid, std::stri
     ParameterInfo info{};
     r = controller_->vtbl->getParameterInfo(controller_, i, &info);
     if (r != kResultOk) return fail(error, "the controller gave no information on parameter " + std::to_string(i));
-    parameters_.push_back({info.id, utf8FromUtf16(info.title, 128), utf8FromUtf16(info.units, 128),
-                           info.defaultNormalizedValue});
+    parameters_.push_back(
+        {info.id, utf8FromUtf16(info.title, 128), utf8FromUtf16(info.units, 128), info.defaultNormalizedValue});
   }
   return true;
 }

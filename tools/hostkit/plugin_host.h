@@ -46,8 +46,7 @@ class HostedComponent {
   HostedComponent& operator=(const HostedComponent&) = delete;
   ~HostedComponent();
 
-  bool create(vst3::IPluginFactory* factory, const vst3::Uid& cid, double sampleRate, int maxBlock,
-              std::string* error);
+  bool create(vst3::IPluginFactory* factory, const vst3::Uid& cid, double sampleRate, int maxBlock, std::string* error);
 
   vst3::tresult setState(const std::vector<unsigned char>& bytes);
   vst3::tresult getState(std::vector<unsigned char>* bytes);

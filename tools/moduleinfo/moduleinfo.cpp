@@ -36,7 +36,7 @@ std::string uidText(const char* raw) {
 Json subCategories(const std::string& list) {
   Json out = Json::array();
   size_t start = 0;
-  for (size_t bar = list.find('|'); ; bar = list.find('|', start)) {
+  for (size_t bar = list.find('|');; bar = list.find('|', start)) {
     const std::string part = list.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
     if (!part.empty()) out.push_back(part);
     if (bar == std::string::npos) return out;
@@ -125,8 +125,10 @@ bool moduleInfo(IPluginFactory* factory, const std::string& moduleName, Json* ou
   for (int32 i = 0; ok && i < count; ++i) {
     Json c;
     ok = classJson(f, i, vendor, &c);
-    if (ok) classes.push_back(c);
-    else *error = "no class information for class " + std::to_string(i);
+    if (ok)
+      classes.push_back(c);
+    else
+      *error = "no class information for class " + std::to_string(i);
   }
   if (f.two) f.two->vtbl->unknown.release(f.two);
   if (f.three) f.three->vtbl->unknown.release(f.three);

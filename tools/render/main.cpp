@@ -80,8 +80,8 @@ int run(const Options& o) {
   if (!o.response.empty()) {
     const double rate = o.rate ? *o.rate : reader ? reader->rate() : 48000.0;
     const std::vector<Change> initial = schedule(settingsOnly, plugin, rate, -1);
-    const std::vector<double> impulse = impulseResponse(plugin, rate, o.block, initial, responseLength(rate),
-                                                        state.empty() ? stateWanted : nullptr);
+    const std::vector<double> impulse =
+        impulseResponse(plugin, rate, o.block, initial, responseLength(rate), state.empty() ? stateWanted : nullptr);
     const std::string settings = settingsText(values);
     for (const std::string& target : o.response) {
       if (target == "-") {

@@ -76,17 +76,17 @@ int parseOptions(int argc, char** argv, Options* o) {
   app.get_formatter()->column_width(34);
 
   app.add_option("IN", o->in, "input audio file (WAV, FLAC, AIFF, ...)")->type_name("FILE");
-  app.add_option("OUT", o->out, "output audio file, in IN's format and sample rate")
-      ->type_name("FILE");
+  app.add_option("OUT", o->out, "output audio file, in IN's format and sample rate")->type_name("FILE");
 
   std::array<CLI::Option*, paramOptions.size()> settingOptions{};
   std::array<double, paramOptions.size()> values{};
   for (size_t i = 0; i < paramOptions.size(); ++i) {
     const ParamOption& s = paramOptions[i];
-    settingOptions[i] = app.add_option(std::string("--") + s.option, values[i],
-                                       std::string(s.help) + ", " + rangeText(s) + " (default " + numberText(s.def) + ")")
-                            ->type_name(s.metavar)
-                            ->check(within(s.min, s.max, s.unit));
+    settingOptions[i] =
+        app.add_option(std::string("--") + s.option, values[i],
+                       std::string(s.help) + ", " + rangeText(s) + " (default " + numberText(s.def) + ")")
+            ->type_name(s.metavar)
+            ->check(within(s.min, s.max, s.unit));
   }
   app.add_option("--block", o->block, "samples per process call, 1 to " + std::to_string(maxBlock) + " (default 512)")
       ->type_name("N")
@@ -98,8 +98,7 @@ int parseOptions(int argc, char** argv, Options* o) {
                  "SECONDS from the start of IN (may repeat)")
       ->type_name("LIST")
       ->delimiter(',');
-  app.add_option("--preset", o->preset, "load the plug-in's 24-byte state from FILE first")
-      ->type_name("FILE");
+  app.add_option("--preset", o->preset, "load the plug-in's 24-byte state from FILE first")->type_name("FILE");
   app.add_option("--save-preset", o->savePreset, "save the plug-in's 24-byte state at the end to FILE")
       ->type_name("FILE");
   app.add_option("--response", o->response,
@@ -111,8 +110,7 @@ int parseOptions(int argc, char** argv, Options* o) {
       app.add_option("--rate", rate, "rate of --response, 8000 to 384000 Hz (default IN's, or 48000)")
           ->type_name("HZ")
           ->check(within(8000, 384000, "Hz"));
-  app.add_option("--plugin", o->plugin, "quillfilter.vst3 bundle to load (default: this build's)")
-      ->type_name("PATH");
+  app.add_option("--plugin", o->plugin, "quillfilter.vst3 bundle to load (default: this build's)")->type_name("PATH");
 
   try {
     app.parse(argc, argv);

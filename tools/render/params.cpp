@@ -24,5 +24,6 @@ std::string shortText(double value) {
 }
 
 std::string rangeText(const ParamOption& option) {
-  return numberText(option.min) + " to " + numberText(option.max) + (*option.unit ? std::string(" ") + option.unit : "");
+  return numberText(option.min) + " to " + numberText(option.max) +
+         (*option.unit ? std::string(" ") + option.unit : "");
 }

@@ -5,10 +5,10 @@
 #include <string>
 
 struct ParamOption {
-  const char* option;  // command-line name, also used in --automate
-  const char* title;   // the controller's parameter title
-  const char* unit;    // for help and messages
-  const char* metavar; // value placeholder in --help
+  const char* option;   // command-line name, also used in --automate
+  const char* title;    // the controller's parameter title
+  const char* unit;     // for help and messages
+  const char* metavar;  // value placeholder in --help
   double min, max, def;
   const char* help;
 };

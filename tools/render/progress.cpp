@@ -5,7 +5,8 @@
 #include <cstdio>
 
 Progress::Progress(int64_t totalFrames, double rate, double minSeconds)
-    : total_(totalFrames), rate_(rate),
+    : total_(totalFrames),
+      rate_(rate),
       active_(isatty(STDERR_FILENO) && totalFrames > 0 && static_cast<double>(totalFrames) / rate > minSeconds) {}
 
 Progress::~Progress() { finish(); }

@@ -12,7 +12,8 @@ using namespace vst3;
 std::vector<Change> schedule(const Options& o, const Plugin& plugin, double rate, int64_t frames) {
   std::vector<Change> changes;
   for (size_t i = 0; i < paramOptions.size(); ++i)
-    if (o.settings[i]) changes.push_back({0, static_cast<int>(i), plugin.normalized(static_cast<int>(i), *o.settings[i])});
+    if (o.settings[i])
+      changes.push_back({0, static_cast<int>(i), plugin.normalized(static_cast<int>(i), *o.settings[i])});
   for (const AutomationPoint& p : o.automation) {
     const int64_t sample = std::llround(p.seconds * rate);
     if (frames >= 0 && sample >= frames)
@@ -27,8 +28,10 @@ std::vector<Change> schedule(const Options& o, const Plugin& plugin, double rate
   });
   std::vector<Change> unique;
   for (const Change& c : changes) {
-    if (!unique.empty() && unique.back().sample == c.sample && unique.back().param == c.param) unique.back() = c;
-    else unique.push_back(c);
+    if (!unique.empty() && unique.back().sample == c.sample && unique.back().param == c.param)
+      unique.back() = c;
+    else
+      unique.push_back(c);
   }
   return unique;
 }

@@ -74,8 +74,8 @@ std::string octaveTable(const std::vector<double>& impulse, double rate, double 
         out += line;
       }
     }
-    std::snprintf(line, sizeof line, "%9s Hz %9s dB%s\n", shortText(f).c_str(), dbText(gainAt(impulse, rate, f), 2).c_str(),
-                  f == cutoff ? "  <- cutoff" : "");
+    std::snprintf(line, sizeof line, "%9s Hz %9s dB%s\n", shortText(f).c_str(),
+                  dbText(gainAt(impulse, rate, f), 2).c_str(), f == cutoff ? "  <- cutoff" : "");
     out += line;
   }
   if (!cutoffDone && cutoff < rate / 2) {

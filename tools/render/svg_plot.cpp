@@ -21,10 +21,14 @@ std::string num(double v) {
 std::string escape(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
   return out;
 }
@@ -39,8 +43,10 @@ std::string signedDb(double db) {
 
 std::string frequencyLabel(double f) {
   char text[16];
-  if (f >= 1000) std::snprintf(text, sizeof text, "%gk", f / 1000);
-  else std::snprintf(text, sizeof text, "%g", f);
+  if (f >= 1000)
+    std::snprintf(text, sizeof text, "%gk", f / 1000);
+  else
+    std::snprintf(text, sizeof text, "%g", f);
   return text;
 }
 
@@ -49,8 +55,8 @@ std::string text(double x, double y, const std::string& body, const std::string&
 }
 
 std::string line(double x1, double y1, double x2, double y2, const std::string& attrs) {
-  return "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) + "\" " +
-         attrs + "/>\n";
+  return "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) + "\" " + attrs +
+         "/>\n";
 }
 
 struct Scale {
@@ -92,8 +98,8 @@ std::string responseSvg(const ResponseCurve& curve, const PlotLabels& labels) {
          "\" fill=\"#fbfbfd\"/>\n";
 
   // Titles.
-  svg += text(left, 34, labels.title, std::string("font-family=\"") + font +
-                                          "\" font-size=\"20\" font-weight=\"bold\" fill=\"#111\"");
+  svg += text(left, 34, labels.title,
+              std::string("font-family=\"") + font + "\" font-size=\"20\" font-weight=\"bold\" fill=\"#111\"");
   svg += text(left, 60, labels.subtitle, std::string("font-family=\"") + font + "\" font-size=\"14\" fill=\"#444\"");
 
   // Frequency grid: every 1-9 multiple of a decade, labels at 1, 2 and 5.
@@ -102,7 +108,8 @@ std::string responseSvg(const ResponseCurve& curve, const PlotLabels& labels) {
       const double f = decade * m;
       if (f < s.fLo || f > s.fHi) continue;
       const double x = s.x(f);
-      svg += line(x, top, x, top + plotH, m == 1 ? "stroke=\"#c4c4cc\" stroke-width=\"1\"" : "stroke=\"#e6e6ec\" stroke-width=\"1\"");
+      svg += line(x, top, x, top + plotH,
+                  m == 1 ? "stroke=\"#c4c4cc\" stroke-width=\"1\"" : "stroke=\"#e6e6ec\" stroke-width=\"1\"");
       if (m == 1 || m == 2 || m == 5)
         svg += text(x, top + plotH + 20, frequencyLabel(f), small + " text-anchor=\"middle\"");
     }
@@ -146,8 +153,10 @@ std::string responseSvg(const ResponseCurve& curve, const PlotLabels& labels) {
     const double g = std::isfinite(curve.gainDb[i]) ? curve.gainDb[i] : s.dbLo - 20;
     points += num(s.x(curve.frequency[i])) + "," + num(s.y(std::max(g, s.dbLo - 20))) + " ";
   }
-  svg += "<polyline clip-path=\"url(#plot)\" fill=\"none\" stroke=\"#1864ab\" stroke-width=\"2.4\" "
-         "stroke-linejoin=\"round\" points=\"" + points + "\"/>\n";
+  svg +=
+      "<polyline clip-path=\"url(#plot)\" fill=\"none\" stroke=\"#1864ab\" stroke-width=\"2.4\" "
+      "stroke-linejoin=\"round\" points=\"" +
+      points + "\"/>\n";
   svg += "</svg>\n";
   return svg;
 }
