@@ -3,6 +3,8 @@ if(WIN32)
   set(QF_PLATFORM windows)
   set(QF_BUNDLE_ARCH_DIR "x86_64-win")
   set(QF_MODULE_SUFFIX ".vst3")
+  # The older single-file form of the same DLL, for hosts that still look for it.
+  set(QF_SINGLE_FILE_MODULE "${CMAKE_BINARY_DIR}/single-file/quillfilter.vst3")
   if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     # Test programs of the cross build run under wine.
     find_program(QF_WINE wine REQUIRED)
