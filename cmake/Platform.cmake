@@ -22,3 +22,10 @@ endif()
 set(QF_BUNDLE_DIR "${CMAKE_BINARY_DIR}/quillfilter.vst3")
 set(QF_MODULE_DIR "${QF_BUNDLE_DIR}/Contents/${QF_BUNDLE_ARCH_DIR}")
 set(QF_MODULE_PATH "${QF_MODULE_DIR}/quillfilter${QF_MODULE_SUFFIX}")
+
+# The macOS bundle's Info.plist and PkgInfo are made from their templates on
+# every platform, into this folder, so that their contents can be checked
+# anywhere; the macOS build copies them into the bundle's Contents folder.
+set(QF_MODULE_NAME quillfilter)
+set(QF_BUNDLE_IDENTIFIER com.quenmark.quillfilter)
+set(QF_BUNDLE_INFO_DIR "${CMAKE_BINARY_DIR}/bundle-info")
