@@ -5,7 +5,7 @@ if(WIN32)
   set(QF_MODULE_SUFFIX ".vst3")
   # The older single-file form of the same DLL, for hosts that still look for it.
   set(QF_SINGLE_FILE_MODULE "${CMAKE_BINARY_DIR}/single-file/quillfilter.vst3")
-  if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  if(CMAKE_CROSSCOMPILING AND QF_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     # Test programs of the cross build run under wine.
     find_program(QF_WINE wine REQUIRED)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/wine-prefix")
