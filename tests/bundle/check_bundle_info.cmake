@@ -1,6 +1,7 @@
 # Checks the macOS bundle's Info.plist (well-formed XML, exactly the expected
 # keys and values) and its 8-byte PkgInfo.
 #   cmake -DINFO_DIR=<folder with Info.plist and PkgInfo> -P check_bundle_info.cmake
+cmake_minimum_required(VERSION 3.25)
 set(expected
   CFBundleDevelopmentRegion "string:en"
   CFBundleExecutable "string:quillfilter"

@@ -3,6 +3,7 @@
 # bundle at quillfilter.vst3/Contents/MacOS/quillfilter, the exported-symbols
 # list, no C++ library and no other library, Info.plist and PkgInfo copied in.
 #   cmake -DSOURCE=.. -DBINARY=.. -DNINJA=.. -DCC=.. -DCXX=.. -P check_darwin_rules.cmake
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${BINARY})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G Ninja -DCMAKE_MAKE_PROGRAM=${NINJA}

@@ -1,6 +1,7 @@
 # Checks a Windows module's export and import tables as objdump reports them:
 # the exports must be exactly EXPORTS, every imported DLL must match IMPORTS.
 #   cmake -DOBJDUMP=... -DMODULE=... -DEXPORTS=a,b -DIMPORTS=<regex> -P check_pe_tables.cmake
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${MODULE} failed (${rc})")
