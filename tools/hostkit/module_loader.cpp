@@ -15,6 +15,11 @@ std::string bundlePath() {
 }
 
 std::string bundleModulePath(const std::string& bundle) {
+#if defined(_WIN32)
+  // The older single-file form: the .vst3 DLL itself, loaded as it is.
+  const DWORD attributes = GetFileAttributesA(bundle.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return bundle;
+#endif
   std::string name = bundle;
   while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
   std::string::size_type slash = name.find_last_of("/\\");
@@ -58,8 +63,15 @@ bool moduleLoad(const std::string& modulePath, LoadedModule* module) {
   if (!module->handle) return false;
   module->getPluginFactory =
       reinterpret_cast<vst3::IPluginFactory* (*)()>(loaderSymbol(module->handle, "GetPluginFactory"));
-  module->moduleEntry = reinterpret_cast<bool (*)(void*)>(loaderSymbol(module->handle, "ModuleEntry"));
-  module->moduleExit = reinterpret_cast<bool (*)()>(loaderSymbol(module->handle, "ModuleExit"));
+#if defined(__APPLE__)
+  const char* entryName = "bundleEntry";
+  const char* exitName = "bundleExit";
+#else
+  const char* entryName = "ModuleEntry";
+  const char* exitName = "ModuleExit";
+#endif
+  module->moduleEntry = reinterpret_cast<bool (*)(void*)>(loaderSymbol(module->handle, entryName));
+  module->moduleExit = reinterpret_cast<bool (*)()>(loaderSymbol(module->handle, exitName));
   return module->getPluginFactory != nullptr;
 }
 
