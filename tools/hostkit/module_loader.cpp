@@ -1,6 +1,7 @@
 #include "tools/hostkit/module_loader.h"
 
 #include <cstdlib>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -31,6 +32,17 @@ std::string bundleModulePath(const std::string& bundle) {
 #if defined(_WIN32)
 std::string bundleThroughLink(const std::string& bundle) { return bundle; }
 #else
+// The links made by this process, removed when it exits. A loaded module keeps
+// its file open, so the link is no longer needed once it has been loaded.
+static std::vector<std::string> madeLinks;
+
+static void removeLinks() {
+  for (const std::string& link : madeLinks) {
+    unlink(link.c_str());
+    rmdir(link.substr(0, link.find_last_of('/')).c_str());
+  }
+}
+
 std::string bundleThroughLink(const std::string& bundle) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillfilter-link-XXXXXX";
@@ -38,7 +50,13 @@ std::string bundleThroughLink(const std::string& bundle) {
   std::string name = bundle;
   while (name.size() > 1 && name.back() == '/') name.pop_back();
   std::string link = pattern + name.substr(name.find_last_of('/'));
-  return symlink(bundle.c_str(), link.c_str()) == 0 ? link : bundle;
+  if (symlink(bundle.c_str(), link.c_str()) != 0) {
+    rmdir(pattern.c_str());
+    return bundle;
+  }
+  if (madeLinks.empty()) std::atexit(removeLinks);
+  madeLinks.push_back(link);
+  return link;
 }
 #endif
 
