@@ -76,11 +76,23 @@ inline Setting clamp32k() {
 inline constexpr uint32_t lowpassImpulse[5] = {0x3B7F1232, 0x3C735548, 0x3CE24F61, 0x3D1AE607, 0x3D3B3243};
 inline constexpr uint32_t passthroughImpulse[4] = {0x3F7FFFF8, 0xB5600000, 0xB59486A7, 0xB5AE6836};
 
+inline double paramMin(int position) { return position == 0 ? 20.0 : position == 1 ? 0.5 : -1.0; }
+inline double paramMax(int position) { return position == 0 ? 20000.0 : position == 1 ? 10.0 : 1.0; }
+
+// The plain value the component stores for a normalized one: the curve, the
+// clamp to the range, then binary32.
+inline float plainFor(int position, double normalized) {
+  const double min = paramMin(position), max = paramMax(position);
+  double v = position == 0 ? std::exp(normalized * cutoffLogRatio) * min : (max - min) * normalized + min;
+  if (min > v) v = min;
+  else if (max < v) v = max;
+  return static_cast<float>(v);
+}
+
 // The normalized value a host gets back for a stored plain value.
 inline double unmap(int position, double plain) {
-  if (position == 0) return std::log(plain / 20.0) / cutoffLogRatio;
-  const double min = position == 1 ? 0.5 : -1.0;
-  const double max = position == 1 ? 10.0 : 1.0;
+  const double min = paramMin(position), max = paramMax(position);
+  if (position == 0) return std::log(plain / min) / cutoffLogRatio;
   return (plain - min) / (max - min);
 }
 

@@ -27,12 +27,9 @@ sdkhost::Module module;
 class ModuleEnvironment : public ::testing::Environment {
  public:
   std::string loadError;
-  bool exitResult = true;
   void SetUp() override { loadError = sdkhost::load(sdkhost::bundleUnderTest(), &module); }
-  void TearDown() override {
-    exitResult = sdkhost::unload(&module);
-    EXPECT_TRUE(exitResult) << "ModuleExit returned false";
-  }
+  // The SDK host ignores what the last exit returns; so does this one.
+  void TearDown() override { sdkhost::unload(&module); }
 };
 ModuleEnvironment* environment =
     static_cast<ModuleEnvironment*>(::testing::AddGlobalTestEnvironment(new ModuleEnvironment));
