@@ -2,8 +2,9 @@
 //   render_check signal FILE N   writes the test signal (N little-endian floats)
 //   render_check highpass FILE N checks a render against the published highpass
 //   render_check same FILE FILE  checks two renders are bit-identical
-//   render_check chunk FILE CID  checks Ardour's saved plug-in chunk (base64,
-//                                VST 3 preset layout) holds the highpass state
+//   render_check chunk FILE CID highpass|mid
+//                                checks Ardour's saved plug-in chunk (base64,
+//                                VST 3 preset layout) holds that state
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +59,7 @@ uint64_t le(const std::vector<unsigned char>& b, size_t at, int n) {
 
 // Preset layout: "VST3", version, 32-character class ID, offset of the chunk
 // list; the list is "List", a count, then entries of id, offset, size.
-int checkChunk(const char* path, const std::string& cid) {
+int checkChunk(const char* path, const std::string& cid, const float (&plain)[6]) {
   FILE* f = std::fopen(path, "rb");
   if (!f) return fail(std::string("cannot read ") + path);
   std::string text;
@@ -78,10 +79,9 @@ int checkChunk(const char* path, const std::string& cid) {
     if (std::memcmp(&b[at], "Comp", 4) != 0) continue;
     const size_t off = le(b, at + 4, 8), size = le(b, at + 12, 8);
     if (size != 24 || off + 24 > b.size()) return fail("component state is " + std::to_string(size) + " bytes");
-    const ref::Setting s = ref::highpass48k();
     for (int k = 0; k < 6; ++k)
-      if (le(b, off + 4 * static_cast<size_t>(k), 4) != ref::floatToBits(s.plain[k]))
-        return fail(std::string("saved ") + ref::paramTitles[k]);
+      if (le(b, off + 4 * static_cast<size_t>(k), 4) != ref::floatToBits(plain[k]))
+        return fail(std::string("saved ") + ref::paramTitles[k] + " is not " + std::to_string(plain[k]));
     std::printf("chunk holds the component's 24-byte state\n");
     return 0;
   }
@@ -91,8 +91,17 @@ int checkChunk(const char* path, const std::string& cid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return fail("usage: render_check signal|highpass|same FILE N|FILE");
-  const std::string mode = argv[1];
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "chunk" && argc == 5) {
+    // The mid-range instance: what the plug-in stores for the normalized
+    // values 0.5, 0.5, 0.25, 0.75, 0.625, 0.375.
+    const double mid[6] = {0.5, 0.5, 0.25, 0.75, 0.625, 0.375};
+    float plain[6];
+    for (int k = 0; k < 6; ++k)
+      plain[k] = std::string(argv[4]) == "mid" ? ref::plainFor(k, mid[k]) : ref::highpass48k().plain[k];
+    return checkChunk(argv[2], argv[3], plain);
+  }
+  if (argc != 4) return fail("usage: render_check signal|highpass|same FILE N|FILE, or chunk FILE CID highpass|mid");
   if (mode == "signal") {
     const std::vector<float> x = ref::testSignal(std::strtoul(argv[3], nullptr, 10));
     FILE* f = std::fopen(argv[2], "wb");
@@ -100,7 +109,6 @@ int main(int argc, char** argv) {
     std::fclose(f);
     return 0;
   }
-  if (mode == "chunk") return checkChunk(argv[2], argv[3]);
   std::vector<float> a;
   if (!readFloats(argv[2], &a)) return fail(std::string("cannot read ") + argv[2]);
   if (mode == "highpass") {

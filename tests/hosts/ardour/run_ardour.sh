@@ -82,8 +82,14 @@ strip_copies() {
 }
 strip_copies "$work/saved.ardour" >"$ardour_file"
 grep -q '<Port id=' "$ardour_file" && fail "Port copies still in the session"
-sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$ardour_file" >"$work/chunk.b64"
-"$check" chunk "$work/chunk.b64" 178C272195E6EEA8716FBEB299CBB687 || failures=$((failures + 1))
+# The two instances' own state, in processor order.
+sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$ardour_file" >"$work/chunks.b64"
+n=0
+for expected in highpass mid; do
+  n=$((n + 1))
+  sed -n "${n}p" "$work/chunks.b64" >"$work/chunk-$n.b64"
+  "$check" chunk "$work/chunk-$n.b64" 178C272195E6EEA8716FBEB299CBB687 "$expected" || failures=$((failures + 1))
+done
 session reopen
 "$check" same "$work/render-create.f32" "$work/render-reopen.f32" || failures=$((failures + 1))
 

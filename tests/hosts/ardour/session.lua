@@ -1,8 +1,10 @@
 -- Drives one Ardour session through luasession for the host test.
 -- arg: MODE VST3_DIR SESSION_DIR WORK_DIR
---   create: new session, mono track, plug-in between a player and a recorder,
---           parameters set, one render, player and recorder removed, saved.
---   reopen: load the saved session, report the plug-in's values, render again.
+--   create: new session, mono track, two instances of the plug-in, the first
+--           between a player and a recorder; parameters set, one render,
+--           player and recorder removed, saved.
+--   reopen: load the saved session, check both instances' values, render again.
+--   reopen-defaults: the same, expecting the defaults (no render).
 -- Prints "FAIL: ..." for every failed check and "session script done" at the end.
 local mode, vst3dir, sessiondir, workdir = arg[1], arg[2], arg[3], arg[4]
 local name = "qfhost"
@@ -26,12 +28,20 @@ local function as_shown(label, plain)
 	return f32((hi - lo) * f32((plain - lo) / (hi - lo)) + lo)
 end
 
--- The plug-in's plain values by parameter label: the highpass at 20000 Hz,
--- Q 10, whose coefficients are published. Ardour hands values over as
--- binary32 normalized values, which these survive exactly (1 and 0.5).
-local setting = {
-	["Cutoff"] = 20000, ["Q"] = 10, ["Input coefficient"] = 0,
-	["Lowpass coefficient"] = 0, ["Bandpass coefficient"] = 0, ["Highpass coefficient"] = 1,
+-- Plain values by parameter label. The first instance is rendered: the
+-- highpass at 20000 Hz, Q 10, whose coefficients are published. The second
+-- sits after the recorder and holds mid-range values (normalized 0.5, 0.25,
+-- 0.75, 0.625, 0.375). Ardour hands values over as binary32 normalized
+-- values, which all of these survive exactly.
+local settings = {
+	{ ["Cutoff"] = 20000, ["Q"] = 10, ["Input coefficient"] = 0,
+	  ["Lowpass coefficient"] = 0, ["Bandpass coefficient"] = 0, ["Highpass coefficient"] = 1 },
+	{ ["Cutoff"] = 20 * math.sqrt(1000), ["Q"] = 5.25, ["Input coefficient"] = -0.5,
+	  ["Lowpass coefficient"] = 0.5, ["Bandpass coefficient"] = 0.25, ["Highpass coefficient"] = -0.25 },
+}
+local defaults = {
+	["Cutoff"] = 1000, ["Q"] = 0.5, ["Input coefficient"] = 1,
+	["Lowpass coefficient"] = 0, ["Bandpass coefficient"] = 0, ["Highpass coefficient"] = 0,
 }
 
 local function read_floats(path)
@@ -55,13 +65,17 @@ local function shmem_of(proc) return proc:to_insert():plugin(0):to_luaproc():shm
 
 local function the_route() return Session:route_by_name(name) end
 
-local function the_plugin()
+-- The n-th instance of the plug-in on the track, in processor order.
+local function the_plugin(n)
 	local tr = the_route()
-	local i = 0
+	local i, found = 0, 0
 	while true do
 		local p = tr:nth_plugin(i)
 		if p:isnil() then return nil end
-		if p:to_insert():plugin(0):unique_id() == cid then return p end
+		if p:to_insert():plugin(0):unique_id() == cid then
+			found = found + 1
+			if found == n then return p end
+		end
 		i = i + 1
 	end
 end
@@ -73,7 +87,7 @@ local function param_index(plug)
 	return idx
 end
 
--- Plays the input through player, plug-in and recorder on a rolling
+-- Plays the input through player, first plug-in and recorder on a rolling
 -- transport; both scripts start at the same cycle, so the recording is
 -- sample-aligned with the input.
 local function render(input, out_path)
@@ -81,7 +95,7 @@ local function render(input, out_path)
 	local player = ARDOUR.LuaAPI.new_luaproc(Session, "QF Test Player")
 	local recorder = ARDOUR.LuaAPI.new_luaproc(Session, "QF Test Recorder")
 	if player:isnil() or recorder:isnil() then fail("test DSP scripts not found") return end
-	-- Display order: player, plug-in, recorder, all before the fader.
+	-- Display order: player, first plug-in, recorder, second plug-in, all before the fader.
 	tr:add_processor_by_index(player, 0, nil, true)
 	tr:add_processor_by_index(recorder, 2, nil, true)
 	local ps, rs = shmem_of(player), shmem_of(recorder)
@@ -110,36 +124,36 @@ local input = read_floats(workdir .. "/input.f32")
 
 if mode == "create" then
 	if not create_session(sessiondir, name, 48000) then fail("create_session") quit() end
+	local backend = AudioEngine:current_backend_name()
+	if backend ~= "Dummy" then fail("backend is " .. backend) end
 	Session:new_audio_track(1, 1, nil, 1, name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 	local tr = the_route()
-	local plugin = ARDOUR.LuaAPI.new_plugin(Session, cid, ARDOUR.PluginType.VST3, "")
-	if plugin:isnil() then fail("the plug-in is not in Ardour's index") quit() end
-	tr:add_processor_by_index(plugin, 0, nil, true)
-	local plug = plugin:to_insert():plugin(0)
-	local idx = param_index(plug)
-	for label, value in pairs(setting) do
-		if idx[label] == nil then fail("no parameter " .. label) end
-		if not ARDOUR.LuaAPI.set_processor_param(plugin, idx[label], value) then fail("set " .. label) end
+	for n = 1, 2 do
+		local plugin = ARDOUR.LuaAPI.new_plugin(Session, cid, ARDOUR.PluginType.VST3, "")
+		if plugin:isnil() then fail("the plug-in is not in Ardour's index") quit() end
+		tr:add_processor_by_index(plugin, n - 1, nil, true)
+		local idx = param_index(plugin:to_insert():plugin(0))
+		for label, value in pairs(settings[n]) do
+			if idx[label] == nil then fail("no parameter " .. label) end
+			if not ARDOUR.LuaAPI.set_processor_param(plugin, idx[label], value) then fail("set " .. label) end
+		end
 	end
 	render(input, workdir .. "/render-create.f32")
 	Session:save_state("", false, false, false, false, false)
 	close_session()
 elseif mode == "reopen" or mode == "reopen-defaults" then
 	if not load_session(sessiondir, name) then fail("load_session") quit() end
-	local plugin = the_plugin()
-	if plugin == nil then fail("plug-in missing from the reopened session") quit() end
-	local plug = plugin:to_insert():plugin(0)
-	local idx = param_index(plug)
-	local defaults = {
-		["Cutoff"] = 1000, ["Q"] = 0.5, ["Input coefficient"] = 1,
-		["Lowpass coefficient"] = 0, ["Bandpass coefficient"] = 0, ["Highpass coefficient"] = 0,
-	}
-	local want = mode == "reopen" and setting or defaults
-	for label, value in pairs(want) do
-		local v, ok = ARDOUR.LuaAPI.get_processor_param(plugin, idx[label], false)
-		print(string.format("value %s = %.9g", label, v))
-		if f32(v) ~= as_shown(label, value) then
-			fail(string.format("%s came back as %.9g, expected %.9g", label, v, as_shown(label, value)))
+	for n = 1, 2 do
+		local plugin = the_plugin(n)
+		if plugin == nil then fail("plug-in " .. n .. " missing from the reopened session") quit() end
+		local idx = param_index(plugin:to_insert():plugin(0))
+		local want = mode == "reopen" and settings[n] or defaults
+		for label, value in pairs(want) do
+			local v = ARDOUR.LuaAPI.get_processor_param(plugin, idx[label], false)
+			print(string.format("value %d %s = %.9g", n, label, v))
+			if f32(v) ~= as_shown(label, value) then
+				fail(string.format("instance %d: %s came back as %.9g, expected %.9g", n, label, v, as_shown(label, value)))
+			end
 		end
 	end
 	if mode == "reopen" then render(input, workdir .. "/render-reopen.f32") end
