@@ -1,6 +1,6 @@
 // Test signal and render checks for the Ardour host test.
 //   render_check signal FILE N   writes the test signal (N little-endian floats)
-//   render_check highpass FILE N checks a render against the published highpass
+//   render_check highpass FILE N checks a render against the reference highpass
 //   render_check same FILE FILE  checks two renders are bit-identical
 //   render_check chunk FILE CID highpass|mid
 //                                checks Ardour's saved plug-in chunk (base64,
@@ -35,12 +35,18 @@ std::vector<unsigned char> base64Decode(const std::string& text) {
   int bits = 0;
   for (char c : text) {
     int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else continue;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+')
+      v = 62;
+    else if (c == '/')
+      v = 63;
+    else
+      continue;
     acc = (acc << 6) | static_cast<unsigned>(v);
     bits += 6;
     if (bits >= 8) {
@@ -113,7 +119,8 @@ int main(int argc, char** argv) {
   if (!readFloats(argv[2], &a)) return fail(std::string("cannot read ") + argv[2]);
   if (mode == "highpass") {
     const size_t n = std::strtoul(argv[3], nullptr, 10);
-    if (a.size() != n) return fail("render has " + std::to_string(a.size()) + " samples, expected " + std::to_string(n));
+    if (a.size() != n)
+      return fail("render has " + std::to_string(a.size()) + " samples, expected " + std::to_string(n));
     // The signal starts with a unit impulse: the first output is b0 itself.
     if (n > 0 && ref::floatToBits(a[0]) != ref::highpass48k().coeffs.b0) return fail("first sample is not b0");
     const std::vector<float> want = ref::render(ref::highpass48k().coeffs, ref::testSignal(n));

@@ -29,7 +29,7 @@ local function as_shown(label, plain)
 end
 
 -- Plain values by parameter label. The first instance is rendered: the
--- highpass at 20000 Hz, Q 10, whose coefficients are published. The second
+-- highpass at 20000 Hz, Q 10, whose reference coefficients are known. The second
 -- sits after the recorder and holds mid-range values (normalized 0.5, 0.25,
 -- 0.75, 0.625, 0.375). Ardour hands values over as binary32 normalized
 -- values, which all of these survive exactly.

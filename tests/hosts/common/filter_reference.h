@@ -1,30 +1,31 @@
 // What the plug-in must output for a few settings whose coefficients are
-// published as bit patterns: the engine's sample loop (transposed direct form
+// fixed as bit patterns: the engine's sample loop (transposed direct form
 // II in binary32, denormals flushed as in the process call) run over those
 // coefficients. Host tests compare real hosts' renders with it bit for bit.
 // Shares nothing with the product's code; it needs only the standard library.
 #pragma once
+
+#include <xmmintrin.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace ref {
 
 // Parameter IDs in position order: Cutoff, Q, Input, Lowpass, Bandpass, Highpass.
 inline constexpr uint32_t paramIds[6] = {0x6a566fcd, 0x71, 0x691a45, 0x6c1b04, 0x62188e, 0x681a08};
-inline constexpr const char* paramTitles[6] = {"Cutoff", "Q", "Input coefficient", "Lowpass coefficient",
-                                               "Bandpass coefficient", "Highpass coefficient"};
+inline constexpr const char* paramTitles[6] = {
+    "Cutoff", "Q", "Input coefficient", "Lowpass coefficient", "Bandpass coefficient", "Highpass coefficient"};
 inline constexpr double cutoffLogRatio = 6.907755278982137;  // ln 1000
 inline constexpr double cutoffDefaultNormalized = 0.5663233347786729;
 
 inline float bitsToFloat(uint32_t b) { return std::bit_cast<float>(b); }
 inline uint32_t floatToBits(float f) { return std::bit_cast<uint32_t>(f); }
 
-// The Q of the published lowpass reference, 0.7071 as a binary32.
+// The Q of the lowpass reference, 0.7071 as a binary32.
 inline float lowpassQ() { return bitsToFloat(0x3F350481); }
 // The normalized Q value whose linear mapping 9.5 n + 0.5 narrows to that float.
 inline double lowpassQNormalized() { return (static_cast<double>(lowpassQ()) - 0.5) / 9.5; }
@@ -41,10 +42,12 @@ struct Setting {
   Coeffs coeffs;
 };
 
-// Published coefficient sets: defaults at 48000 and 44100 Hz, the lowpass and
+// Reference coefficient sets: defaults at 48000 and 44100 Hz, the lowpass and
 // highpass at 48000 Hz, and the cutoff clamp at 32000 Hz.
 inline Setting passthrough48k() {
-  return {"passthrough at 48000 Hz", 48000.0, {cutoffDefaultNormalized, 0.0, 1.0, 0.5, 0.5, 0.5},
+  return {"passthrough at 48000 Hz",
+          48000.0,
+          {cutoffDefaultNormalized, 0.0, 1.0, 0.5, 0.5, 0.5},
           {1000.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f},
           {0x3F7FFFF8, 0xBFE099E3, 0x3F450DB1, 0xBFE099E3, 0x3F450DB1}};
 }
@@ -56,23 +59,28 @@ inline Setting passthrough44k() {
   return s;
 }
 inline Setting lowpass48k() {
-  return {"lowpass 1000 Hz Q 0.7071 at 48000 Hz", 48000.0,
+  return {"lowpass 1000 Hz Q 0.7071 at 48000 Hz",
+          48000.0,
           {cutoffDefaultNormalized, lowpassQNormalized(), 0.5, 1.0, 0.5, 0.5},
           {1000.0f, lowpassQ(), 0.0f, 1.0f, 0.0f, 0.0f},
           {0x3B7F1232, 0x3BFF1233, 0x3B7F1232, 0xBFE87048, 0x3F54DCFB}};
 }
 inline Setting highpass48k() {
-  return {"highpass 20000 Hz Q 10 at 48000 Hz", 48000.0, {1.0, 1.0, 0.5, 0.5, 0.5, 1.0},
+  return {"highpass 20000 Hz Q 10 at 48000 Hz",
+          48000.0,
+          {1.0, 1.0, 0.5, 0.5, 0.5, 1.0},
           {20000.0f, 10.0f, 0.0f, 0.0f, 0.0f, 1.0f},
           {0x3D83F8A9, 0xBE03F8A9, 0x3D83F8A9, 0x3FD8CDA4, 0x3F7397A8}};
 }
 inline Setting clamp32k() {
-  return {"cutoff 20000 Hz clamped at 32000 Hz", 32000.0, {1.0, 0.0, 1.0, 0.5, 0.5, 0.5},
+  return {"cutoff 20000 Hz clamped at 32000 Hz",
+          32000.0,
+          {1.0, 0.0, 1.0, 0.5, 0.5, 0.5},
           {20000.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f},
           {0x3F7FFFFF, 0x3FFEB646, 0x3F7D6E37, 0x3FFEB646, 0x3F7D6E37}};
 }
 
-// Published impulse responses (input 1, 0, 0, ...), first samples.
+// Reference impulse responses (input 1, 0, 0, ...), first samples.
 inline constexpr uint32_t lowpassImpulse[5] = {0x3B7F1232, 0x3C735548, 0x3CE24F61, 0x3D1AE607, 0x3D3B3243};
 inline constexpr uint32_t passthroughImpulse[4] = {0x3F7FFFF8, 0xB5600000, 0xB59486A7, 0xB5AE6836};
 
@@ -84,8 +92,10 @@ inline double paramMax(int position) { return position == 0 ? 20000.0 : position
 inline float plainFor(int position, double normalized) {
   const double min = paramMin(position), max = paramMax(position);
   double v = position == 0 ? std::exp(normalized * cutoffLogRatio) * min : (max - min) * normalized + min;
-  if (min > v) v = min;
-  else if (max < v) v = max;
+  if (min > v)
+    v = min;
+  else if (max < v)
+    v = max;
   return static_cast<float>(v);
 }
 
@@ -102,7 +112,10 @@ struct Section {
   float s1 = 0.0f, s2 = 0.0f;
 
   explicit Section(const Coeffs& c)
-      : b0(bitsToFloat(c.b0)), b1(bitsToFloat(c.b1)), b2(bitsToFloat(c.b2)), a1(bitsToFloat(c.a1)),
+      : b0(bitsToFloat(c.b0)),
+        b1(bitsToFloat(c.b1)),
+        b2(bitsToFloat(c.b2)),
+        a1(bitsToFloat(c.a1)),
         a2(bitsToFloat(c.a2)) {}
 
   void run(const float* in, float* out, size_t n) {

@@ -101,9 +101,9 @@ void checkParameters(juce::AudioPluginInstance& p) {
     float normalized;
     const char* text;
   };
-  const Text texts[] = {{0, 0.0f, "20.00"}, {0, 1.0f, "19999.99"}, {1, 0.0f, "0.50"}, {1, 0.5f, "5.24"},
-                        {1, 1.0f, "10.00"}, {2, 0.25f, "-0.50"},   {3, 0.5f, "0.00"}, {4, 0.0f, "-1.00"},
-                        {5, 1.0f, "1.00"}};
+  const Text texts[] = {{0, 0.0f, "20.00"}, {0, 1.0f, "19999.99"}, {1, 0.0f, "0.50"},
+                        {1, 0.5f, "5.24"},  {1, 1.0f, "10.00"},    {2, 0.25f, "-0.50"},
+                        {3, 0.5f, "0.00"},  {4, 0.0f, "-1.00"},    {5, 1.0f, "1.00"}};
   for (const Text& t : texts)
     if (auto* h = param(p, ref::paramIds[t.position]))
       checkEq(h->getText(t.normalized, 128), juce::String(t.text),
@@ -115,7 +115,7 @@ void checkParameters(juce::AudioPluginInstance& p) {
   if (auto* h = param(p, ref::paramIds[3])) checkEq(h->getValueForText("-0.5"), 0.25f, "Lowpass from \"-0.5\"");
 }
 
-// Defaults at the two published rates, bit for bit, for block sizes from 1 to
+// Defaults at the two reference rates, bit for bit, for block sizes from 1 to
 // 4096; other rates must at least stay finite.
 void checkRatesAndBlocks(juce::AudioPluginInstance& p) {
   const std::vector<float> in = ref::testSignal(4096);
@@ -128,9 +128,12 @@ void checkRatesAndBlocks(juce::AudioPluginInstance& p) {
       std::vector<float> out(in.size(), -7.0f);
       run(p, in, out, 0, in.size(), block);
       const juce::String what = "defaults at " + juce::String(rate) + " Hz, blocks of " + juce::String(block);
-      if (rate == 44100.0) checkBits(out, ref::render(ref::passthrough44k().coeffs, in), 0, in.size(), what);
-      else if (rate == 48000.0) checkBits(out, ref::render(ref::passthrough48k().coeffs, in), 0, in.size(), what);
-      else check(std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); }), what + " finite");
+      if (rate == 44100.0)
+        checkBits(out, ref::render(ref::passthrough44k().coeffs, in), 0, in.size(), what);
+      else if (rate == 48000.0)
+        checkBits(out, ref::render(ref::passthrough48k().coeffs, in), 0, in.size(), what);
+      else
+        check(std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); }), what + " finite");
       p.releaseResources();
     }
   }
@@ -166,7 +169,8 @@ void checkAutomation(juce::AudioPluginInstance& p) {
   }
   check(std::all_of(out.begin() + 6 * block, out.begin() + 12 * block, [](float v) { return std::isfinite(v); }),
         "sweep output finite");
-  if (auto* q = param(p, ref::paramIds[1])) checkEq(q->getText(q->getValue(), 128), juce::String("10.00"), "Q after sweep");
+  if (auto* q = param(p, ref::paramIds[1]))
+    checkEq(q->getText(q->getValue(), 128), juce::String("10.00"), "Q after sweep");
 
   // Back to the exact highpass: from rest again.
   setAll(p, high.normalized);
@@ -180,8 +184,8 @@ void checkAutomation(juce::AudioPluginInstance& p) {
 // A lowpass near 500 Hz keeps 100 Hz and removes 8000 Hz.
 void checkLowpassAttenuates(juce::AudioPluginInstance& p) {
   const double rate = 48000.0;
-  const double lowpass[6] = {std::log(500.0 / 20.0) / ref::cutoffLogRatio, ref::lowpassQNormalized(), 0.5, 1.0, 0.5,
-                             0.5};
+  const double lowpass[6] = {
+      std::log(500.0 / 20.0) / ref::cutoffLogRatio, ref::lowpassQNormalized(), 0.5, 1.0, 0.5, 0.5};
   for (double hz : {100.0, 8000.0}) {
     p.prepareToPlay(rate, 256);
     setAll(p, lowpass);
@@ -190,8 +194,10 @@ void checkLowpassAttenuates(juce::AudioPluginInstance& p) {
       in[i] = static_cast<float>(0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * hz * i / rate));
     run(p, in, out, 0, in.size(), 256);
     const double gain = rms(out, 4800, 4800) / rms(in, 4800, 4800);
-    if (hz < 1000.0) check(gain > 0.95 && gain < 1.05, "lowpass passes 100 Hz, gain " + juce::String(gain));
-    else check(gain < 0.01, "lowpass removes 8000 Hz, gain " + juce::String(gain));
+    if (hz < 1000.0)
+      check(gain > 0.95 && gain < 1.05, "lowpass passes 100 Hz, gain " + juce::String(gain));
+    else
+      check(gain < 0.01, "lowpass removes 8000 Hz, gain " + juce::String(gain));
     p.releaseResources();
   }
 }
@@ -240,7 +246,8 @@ void checkStateRoundTrip(juce::VST3PluginFormat& format, const juce::PluginDescr
   // The restored controller reports the saved binary32 values, normalized again.
   for (int k = 0; k < 6; ++k)
     if (auto* b = param(*q, ref::paramIds[k]))
-      checkEq(b->getValue(), static_cast<float>(ref::unmap(k, plain[k])), juce::String("restored ") + ref::paramTitles[k]);
+      checkEq(b->getValue(), static_cast<float>(ref::unmap(k, plain[k])),
+              juce::String("restored ") + ref::paramTitles[k]);
   // Both from rest: the same rate and block size after a fresh activation.
   p.releaseResources();
   p.prepareToPlay(48000.0, 256);
@@ -283,7 +290,6 @@ int main(int argc, char** argv) {
   checkStateRoundTrip(format, desc, *p);
   p.reset();
 
-  std::printf("juce host: %d failed checks, %.0f ms\n", failures,
-              juce::Time::getMillisecondCounterHiRes() - started);
+  std::printf("juce host: %d failed checks, %.0f ms\n", failures, juce::Time::getMillisecondCounterHiRes() - started);
   return failures == 0 ? 0 : 1;
 }

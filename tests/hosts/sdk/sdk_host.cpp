@@ -96,8 +96,10 @@ uint32 Stream::release() { return countDown(this); }
 tresult Stream::read(void* buffer, int32 numBytes, int32* numBytesRead) {
   int64 n = numBytes < 0 ? 0 : numBytes;
   const int64 size = static_cast<int64>(bytes.size());
-  if (pos >= size) n = 0;
-  else if (pos + n > size) n = size - pos;
+  if (pos >= size)
+    n = 0;
+  else if (pos + n > size)
+    n = size - pos;
   if (n > 0) std::memcpy(buffer, bytes.data() + pos, static_cast<size_t>(n));
   pos += n;
   if (numBytesRead) *numBytesRead = static_cast<int32>(n);
@@ -115,9 +117,12 @@ tresult Stream::write(void* buffer, int32 numBytes, int32* numBytesWritten) {
 
 tresult Stream::seek(int64 offset, int32 mode, int64* result) {
   int64 base = 0;
-  if (mode == kIBSeekCur) base = pos;
-  else if (mode == kIBSeekEnd) base = static_cast<int64>(bytes.size());
-  else if (mode != kIBSeekSet) return kInvalidArgument;
+  if (mode == kIBSeekCur)
+    base = pos;
+  else if (mode == kIBSeekEnd)
+    base = static_cast<int64>(bytes.size());
+  else if (mode != kIBSeekSet)
+    return kInvalidArgument;
   if (base + offset < 0) return kInvalidArgument;
   pos = base + offset;
   if (result) *result = pos;
@@ -197,8 +202,8 @@ tresult ComponentHandler::restartComponent(int32) {
   return kResultOk;
 }
 
-tresult processBlock(Vst::IAudioProcessor* proc, const float* in, float* out, int32 n,
-                     Vst::IParameterChanges* changes, double sampleRate) {
+tresult processBlock(Vst::IAudioProcessor* proc, const float* in, float* out, int32 n, Vst::IParameterChanges* changes,
+                     double sampleRate) {
   float* inChannels[1] = {const_cast<float*>(in)};
   float* outChannels[1] = {out};
   Vst::AudioBusBuffers inBus{};

@@ -122,7 +122,7 @@ class ComponentHandler final : public Vst::IComponentHandler, public RefCounted 
 };
 
 // Runs one block of mono audio through an audio processor.
-tresult processBlock(Vst::IAudioProcessor* proc, const float* in, float* out, int32 n,
-                     Vst::IParameterChanges* changes, double sampleRate);
+tresult processBlock(Vst::IAudioProcessor* proc, const float* in, float* out, int32 n, Vst::IParameterChanges* changes,
+                     double sampleRate);
 
 }  // namespace sdkhost

@@ -1,5 +1,7 @@
 // The plug-in seen through the VST 3 SDK's own interface headers: the same
 // identifiers, tables and structures a real host is compiled against.
+#include "sdk_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,10 +9,9 @@
 #include <vector>
 
 #include "filter_reference.h"
-#include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/vstspeaker.h"
-#include "sdk_host.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -56,8 +57,7 @@ void expectWide(const char16* field, size_t units, const std::u16string& text, b
   ASSERT_LT(text.size(), units);
   EXPECT_EQ(std::u16string(field, text.size()), text);
   EXPECT_EQ(field[text.size()], 0);
-  for (size_t i = text.size() + 1; i < units; ++i)
-    ASSERT_EQ(field[i], zeroToEnd ? 0 : 0xFFFF) << "unit " << i;
+  for (size_t i = text.size() + 1; i < units; ++i) ASSERT_EQ(field[i], zeroToEnd ? 0 : 0xFFFF) << "unit " << i;
 }
 
 std::u16string wide(const char16* s) { return std::u16string(s); }
@@ -152,8 +152,7 @@ TEST(SdkFactory, DescribesVendorAndClassesThroughAllThreeInterfaces) {
   };
   const Expect classes[2] = {
       {componentCidText, kVstAudioEffectClass, "Fernstride 2nd-order IIR filter example", 1, "Fx|Filter"},
-      {controllerCidText, kVstComponentControllerClass, "Fernstride 2nd-order IIR filter example Controller", 0,
-       ""},
+      {controllerCidText, kVstComponentControllerClass, "Fernstride 2nd-order IIR filter example Controller", 0, ""},
   };
 
   void* obj = nullptr;
@@ -294,8 +293,7 @@ TEST(SdkController, DescribesParametersAndTheirTexts) {
     EXPECT_EQ(std::bit_cast<uint64_t>(info.defaultNormalizedValue), std::bit_cast<uint64_t>(defaults[i]));
     EXPECT_EQ(info.unitId, 0);
     EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
-    EXPECT_EQ(std::bit_cast<uint64_t>(p.controller->getParamNormalized(info.id)),
-              std::bit_cast<uint64_t>(defaults[i]));
+    EXPECT_EQ(std::bit_cast<uint64_t>(p.controller->getParamNormalized(info.id)), std::bit_cast<uint64_t>(defaults[i]));
   }
   ParameterInfo untouched;
   fillFF(&untouched);
@@ -324,7 +322,9 @@ TEST(SdkController, DescribesParametersAndTheirTexts) {
     double normalized;
   };
   const ParseCase parses[] = {
-      {0, u"1000", ref::cutoffDefaultNormalized}, {0, u"20000", 1.0}, {2, u"-0.5", 0.25},
+      {0, u"1000", ref::cutoffDefaultNormalized},
+      {0, u"20000", 1.0},
+      {2, u"-0.5", 0.25},
       {1, u"5.24", 0.49894736842105264},
   };
   for (const ParseCase& c : parses) {
@@ -482,8 +482,7 @@ TEST(SdkHostSequence, BusesActivationAndBitExactProcessingUnderAutomation) {
   expectBits(slice(out, 0, 3 * block), lowRef, low.name);
 
   // Block D: the highpass from rest.
-  ASSERT_EQ(sdkhost::processBlock(p.processor, &in[3 * block], &out[3 * block], block, nullptr, 48000.0),
-            kResultOk);
+  ASSERT_EQ(sdkhost::processBlock(p.processor, &in[3 * block], &out[3 * block], block, nullptr, 48000.0), kResultOk);
   expectBits(slice(out, 3 * block, block), ref::render(high.coeffs, slice(in, 3 * block, block)), high.name);
   deactivate(p.component, p.processor);
 
@@ -523,7 +522,7 @@ TEST(SdkHostSequence, StateTravelsToTheControllerAndASecondInstance) {
   sdkhost::Stream fresh;
   ASSERT_EQ(p.component->getState(&fresh), kResultOk);
   const unsigned char defaults[24] = {0x00, 0x00, 0x7A, 0x44, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3F,
-                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                                      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
   ASSERT_EQ(fresh.bytes.size(), 24u);
   EXPECT_EQ(std::memcmp(fresh.bytes.data(), defaults, 24), 0);
 
