@@ -212,6 +212,9 @@ TEST(SdkFactory, DescribesVendorAndClassesThroughAllThreeInterfaces) {
     EXPECT_EQ(static_cast<unsigned char>(c1.name[0]), 0xFF);
   }
   EXPECT_EQ(f3->setHostContext(nullptr), kNotImplemented);
+  // The static factory counts nothing.
+  EXPECT_EQ(f->addRef(), 1u);
+  EXPECT_EQ(f->release(), 1u);
   f3->release();
   f2->release();
 }
