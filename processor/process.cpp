@@ -1,6 +1,7 @@
 // Activation and the process call: the frame around the filter engine.
 #include <xmmintrin.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "processor/plugin.h"
@@ -53,10 +54,15 @@ void silence(const AudioBusBuffers* buses, int32 count, int32 numSamples, const 
 
 }  // namespace
 
-// [set-up thread] Reaches the engine at the next activation.
+// [set-up thread] Reaches the engine at the next activation. A rate that is
+// not a positive normal binary32 (zero, negative, NaN, infinite, too large or
+// too small) is refused: it would make every coefficient, and from then on
+// every output sample, NaN.
 tresult pluginSetupProcessing(IAudioProcessor* self, ProcessSetup* setup) {
   if (!setup) return kInvalidArgument;
-  pluginOf(self)->sampleRate = static_cast<float>(setup->sampleRate);
+  const float rate = static_cast<float>(setup->sampleRate);
+  if (!(std::isnormal(rate) && rate > 0)) return kInvalidArgument;
+  pluginOf(self)->sampleRate = rate;
   return kResultOk;
 }
 

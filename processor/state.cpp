@@ -36,7 +36,7 @@ tresult pluginSetState(IComponent* self, IBStream* state) {
   if (!state) return kResultFalse;
   void* buffer = nullptr;
   int64_t length = 0;
-  if (stateRead(state, &buffer, &length) != 0) return kResultFalse;
+  if (stateRead(state, &buffer, &length, kStateSize) != 0) return kResultFalse;
   float values[kParameterCount];
   if (length != kStateSize) {
     std::free(buffer);

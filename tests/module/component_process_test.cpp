@@ -4,6 +4,7 @@
 #include <xmmintrin.h>
 
 #include <climits>
+#include <cmath>
 #include <deque>
 
 #include "tests/module/component_host.h"
@@ -84,6 +85,9 @@ TEST(ComponentProcess, SampleRateReachesTheEngineAtActivation) {
   expectSameBits(c.run(impulse(16), &changes), Reference(48000.0f).run(impulse(16)));
   EXPECT_EQ(c.proc->vtbl->setupProcessing(c.proc, nullptr), kInvalidArgument);
   EXPECT_EQ(c.proc->vtbl->process(c.proc, nullptr), kInvalidArgument);
+  // Rates the filter cannot run at are refused and leave the last good one.
+  for (double rate : {0.0, -0.0, -48000.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e39, 1e-40})
+    EXPECT_EQ(c.setup(rate), kInvalidArgument) << rate;
   ASSERT_EQ(c.activate(), kResultOk);
   EXPECT_EQ(bits(c.run(impulse(4))[0]), 0x3F7FFFFCu);
 }

@@ -108,6 +108,9 @@ TEST_F(ControllerText, RefusesUnknownIdsAndNullPlaces) {
   EXPECT_EQ(ctrl->vtbl->getParamValueByString(ctrl, q, text, nullptr), kInvalidArgument);
 }
 
+#if !defined(_WIN32)
+// The parser is exported on Linux and macOS only (the Windows export table is
+// checked by ModuleTables.WindowsExportsAndImports).
 // Text against the exact double it parses to.
 struct ParseCase {
   const char16_t* text;
@@ -163,6 +166,7 @@ TEST(ControllerParser, TCharToDIsExportedAndReadsOnlyItsDigits) {
   EXPECT_EQ(value, inf);
   parse(reinterpret_cast<const char16*>(u"5"), nullptr);
 }
+#endif
 
 struct TypedCase {
   const char* what;
