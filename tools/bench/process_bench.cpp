@@ -563,7 +563,8 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
               t("cutoff_same/16") - t("plugin/16"));
   std::printf("| six changes per block, extra at 16 | %.1f | |\n", t("six/16") - t("plugin/16"));
   std::printf("| getState + setState round trip | %.1f | |\n", t("state_roundtrip"));
-  std::printf("\nprocess calls at block 64, each timed with the steady clock (%d calls per round; ns; median of rounds)\n\n",
+  std::printf("\nprocess calls at block 64, each timed with the steady clock (%d calls per run; ns; median over the "
+              "processor pairs)\n\n",
               kLatencyCalls);
   std::printf("| audio thread | other thread, without pause | p50 | p99.9 | max | p99.9 / alone | other thread's rounds |\n");
   std::printf("|---|---|---:|---:|---:|---:|---:|\n");
@@ -587,9 +588,27 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
                 counter(row.name, "p999_ns"), counter(row.name, "max_ns"),
                 counter(row.name, "p999_ns") / counter(row.alone, "p999_ns"), counter(row.name, "other_rounds"));
   }
-  std::printf("\nlargest single call seen in any round: alone %.0f ns, with getState + setState %.0f ns\n",
+  std::printf("\nlargest single call seen in any run: alone %.0f ns, with getState + setState %.0f ns\n",
               counterMax("latency_alone", "max_ns"), counterMax("latency_contended", "max_ns"));
-  // Round by round, on the same pair of processors: the plug-in against the floor.
+  // Pair by pair: where the other thread sits decides most of it.
+  auto series = [&](const char* name, const char* key) {
+    auto it = c.counters.find(name);
+    return it == c.counters.end() || !it->second.count(key) ? std::vector<double>{} : it->second.at(key);
+  };
+  const std::vector<double> pairCpu = series("latency_contended", "other_cpu");
+  if (!pairCpu.empty()) {
+    std::printf("\np99.9 per processor pair (audio thread on CPU %d), ns\n\n", placement.audio);
+    std::printf("| other thread's CPU | plug-in alone | plug-in, getState + setState | plug-in, unrelated spin | "
+                "floor alone | floor, same lock traffic |\n|---:|---:|---:|---:|---:|---:|\n");
+    const std::vector<double> a = series("latency_alone", "p999_ns"), b = series("latency_contended", "p999_ns"),
+                              sp = series("latency_spin", "p999_ns"), fa = series("latency_floor_alone", "p999_ns"),
+                              fc = series("latency_floor_contended", "p999_ns");
+    for (size_t i = 0; i < pairCpu.size(); ++i) {
+      auto at = [i](const std::vector<double>& v) { return i < v.size() ? v[i] : kNaN; };
+      std::printf("| %.0f | %.0f | %.0f | %.0f | %.0f | %.0f |\n", pairCpu[i], at(a), at(b), at(sp), at(fa), at(fc));
+    }
+  }
+  // Pair by pair: the plug-in against the floor.
   auto perRound = [&](const char* a, const char* b, const char* key) {
     std::vector<double> ratios;
     auto ia = c.counters.find(a), ib = c.counters.find(b);
@@ -605,9 +624,9 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
     auto cpus = c.counters.find("latency_contended");
     if (cpus != c.counters.end() && cpus->second.count("other_cpu"))
       for (double cpu : cpus->second.at("other_cpu")) std::printf(" %.0f", cpu);
-    std::printf(" (one per round)\n");
-    std::printf("with getState + setState, plug-in / floor on the same pair, median of rounds: p50 %.2f×, p99.9 %.2f× "
-                "(rounds from %.2f× to %.2f×)\n",
+    std::printf("\n");
+    std::printf("with getState + setState, plug-in / floor on the same pair, median of pairs: p50 %.2f×, p99.9 %.2f× "
+                "(pairs from %.2f× to %.2f×)\n",
                 median(versusFloorP50), median(versusFloor), *std::min_element(versusFloor.begin(), versusFloor.end()),
                 *std::max_element(versusFloor.begin(), versusFloor.end()));
   }
@@ -718,23 +737,30 @@ int main(int argc, char** argv) {
     cases.emplace_back("plugin_hostftz/16", [](benchmark::State& st) { casePlugin(st, 16, true); });
     cases.emplace_back("state_roundtrip", [](benchmark::State& st) { caseStateRoundTrip(st); });
   }
+  // The per-call timings run once for every processor the other thread can
+  // sit on, spread over the rounds.
+  const int pairs = std::max<int>(rounds, static_cast<int>(placement.cpus.size()) - 1);
   for (int r = 0; r < rounds; ++r) {
     const std::string round = "/round" + std::to_string(r);
     for (const auto& [name, fn] : cases)
       benchmark::RegisterBenchmark((name + round).c_str(), fn)->MinTime(caseTime)->Unit(benchmark::kNanosecond);
-    if (bench->pluginAvailable) {
+    if (!bench->pluginAvailable) continue;
+    for (int pair = r; pair < pairs; pair += rounds) {
+      const std::string suffix = "/round" + std::to_string(pair);
       const std::pair<const char*, Other> latencyCases[] = {
           {"latency_alone", Other::none}, {"latency_contended", Other::saveLoad}, {"latency_save", Other::save},
           {"latency_load", Other::load},  {"latency_spin", Other::spin}};
       for (const auto& [name, mode] : latencyCases) {
         const Other m = mode;
-        benchmark::RegisterBenchmark((name + round).c_str(), [m, r](benchmark::State& st) { caseLatency(st, m, false, r); })
+        benchmark::RegisterBenchmark((name + suffix).c_str(),
+                                     [m, pair](benchmark::State& st) { caseLatency(st, m, false, pair); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
       }
       for (const Other m : {Other::none, Other::saveLoad}) {
         const std::string name = m == Other::none ? "latency_floor_alone" : "latency_floor_contended";
-        benchmark::RegisterBenchmark((name + round).c_str(), [m, r](benchmark::State& st) { caseLatency(st, m, true, r); })
+        benchmark::RegisterBenchmark((name + suffix).c_str(),
+                                     [m, pair](benchmark::State& st) { caseLatency(st, m, true, pair); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
       }
