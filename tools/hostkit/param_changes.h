@@ -21,6 +21,7 @@ struct ParamChanges {
   std::deque<ParamQueue> queues;  // stable addresses
   std::vector<int> nullAt;        // indexes for which getParameterData gives no queue
   int32_t countOverride = -1;     // what getParameterCount reports instead, when >= 0
+  bool countOverrideAny = false;  // countOverride applies even when negative
 
   ParamChanges();
   ParamChanges(const ParamChanges&) = delete;
