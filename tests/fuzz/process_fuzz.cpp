@@ -29,9 +29,11 @@ const uint32_t kMxcsrKept = 0x8040 | 0x6000;  // flush-to-zero, denormals-are-ze
 
 constexpr uint32_t kSentinel = 0x7fc12345u;  // a NaN no filter produces
 
-struct Bus {
-  std::vector<float*> channels;
-  AudioBusBuffers buffers{};
+// The host's buses: the records in one array, as ProcessData points to them,
+// and the channel pointer arrays they point to.
+struct Buses {
+  std::vector<AudioBusBuffers> records;
+  std::vector<std::vector<float*>> channels;
 };
 
 float sample(uint32_t* seed, bool specials) {
@@ -43,26 +45,30 @@ float sample(uint32_t* seed, bool specials) {
   return static_cast<float>(static_cast<int32_t>(*seed)) / 2147483648.0f;
 }
 
-void makeBuses(FuzzInput& in, int32_t count, int32_t numSamples, std::vector<Bus>* buses) {
+void makeBuses(FuzzInput& in, int32_t count, int32_t numSamples, Buses* buses) {
   const size_t n = static_cast<size_t>(numSamples > 0 ? numSamples : 0);
-  for (int32_t b = 0; b < count && b < 3; ++b) {
+  const int32_t made = std::clamp(count, 0, 3);
+  buses->records.resize(static_cast<size_t>(made));
+  buses->channels.resize(static_cast<size_t>(made));
+  for (int32_t b = 0; b < made; ++b) {
     const uint8_t shape = in.u8();
-    Bus& bus = buses->emplace_back();
-    bus.buffers.numChannels = channelCounts[shape & 7];
-    for (int32_t c = 0; c < bus.buffers.numChannels && c < 3; ++c) {
+    AudioBusBuffers& bus = buses->records[b];
+    std::vector<float*>& channels = buses->channels[b];
+    bus.numChannels = channelCounts[shape & 7];
+    for (int32_t c = 0; c < bus.numChannels; ++c) {
       const bool null = (c == 0 && (shape & 16)) || (c == 1 && (shape & 32));
       float* buffer = null ? nullptr : static_cast<float*>(std::malloc(n * sizeof(float)));
       for (size_t i = 0; buffer && i < n; ++i) buffer[i] = std::bit_cast<float>(kSentinel);
-      bus.channels.push_back(buffer);
+      channels.push_back(buffer);
     }
-    bus.buffers.silenceFlags = shape & 64 ? ~uint64_t{0} : 0;
-    bus.buffers.channelBuffers32 = (shape & 8) || bus.channels.empty() ? nullptr : bus.channels.data();
+    bus.silenceFlags = shape & 64 ? ~uint64_t{0} : 0;
+    bus.channelBuffers32 = (shape & 8) || channels.empty() ? nullptr : channels.data();
   }
 }
 
-void freeBuses(std::vector<Bus>& buses, const std::vector<float*>& shared) {
-  for (Bus& bus : buses)
-    for (float* p : bus.channels) {
+void freeBuses(Buses& buses, const std::vector<float*>& shared) {
+  for (const std::vector<float*>& channels : buses.channels)
+    for (float* p : channels) {
       bool isShared = false;
       for (float* s : shared) isShared = isShared || s == p;
       if (!isShared) std::free(p);
@@ -126,22 +132,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t numSamples = s & 0x8000 ? (s & 0x3f) - 1 : s % 8194 - 1;
     const uint8_t layout = in.u8();
     const int32_t numInputs = busCounts[layout & 7], numOutputs = busCounts[(layout >> 3) & 7];
-    std::vector<Bus> inputs, outputs;
+    Buses inputs, outputs;
     makeBuses(in, numInputs, numSamples, &inputs);
     makeBuses(in, numOutputs, numSamples, &outputs);
 
     const uint8_t pattern = in.u8();
     uint32_t seed = pattern;
-    for (Bus& bus : inputs)
-      for (float* ch : bus.channels)
+    for (const std::vector<float*>& channels : inputs.channels)
+      for (float* ch : channels)
         for (int32_t i = 0; ch && i < numSamples; ++i) ch[i] = sample(&seed, pattern & 128);
     // In place: the first output channel is the first input channel.
     std::vector<float*> shared;
-    if ((pattern & 64) && !inputs.empty() && !outputs.empty() && !inputs[0].channels.empty() &&
-        !outputs[0].channels.empty()) {
-      std::free(outputs[0].channels[0]);
-      outputs[0].channels[0] = inputs[0].channels[0];
-      shared.push_back(inputs[0].channels[0]);
+    if ((pattern & 64) && !inputs.channels.empty() && !outputs.channels.empty() && !inputs.channels[0].empty() &&
+        !outputs.channels[0].empty()) {
+      std::free(outputs.channels[0][0]);
+      outputs.channels[0][0] = inputs.channels[0][0];
+      shared.push_back(inputs.channels[0][0]);
     }
 
     ParamChanges changes;
@@ -154,17 +160,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.numSamples = numSamples;
     d.numInputs = numInputs;
     d.numOutputs = numOutputs;
-    d.inputs = (layout & 64) || inputs.empty() ? nullptr : &inputs[0].buffers;
-    d.outputs = (layout & 128) || outputs.empty() ? nullptr : &outputs[0].buffers;
+    d.inputs = (layout & 64) || inputs.records.empty() ? nullptr : inputs.records.data();
+    d.outputs = (layout & 128) || outputs.records.empty() ? nullptr : outputs.records.data();
     // An array, when there is one, holds as many buses as its count says.
-    if (d.inputs && d.numInputs > static_cast<int32_t>(inputs.size())) d.numInputs = static_cast<int32_t>(inputs.size());
-    if (d.outputs && d.numOutputs > static_cast<int32_t>(outputs.size()))
-      d.numOutputs = static_cast<int32_t>(outputs.size());
+    d.numInputs = d.inputs ? std::min(numInputs, static_cast<int32_t>(inputs.records.size())) : numInputs;
+    d.numOutputs = d.outputs ? std::min(numOutputs, static_cast<int32_t>(outputs.records.size())) : numOutputs;
     d.inputParameterChanges = withChanges ? changes.changes() : nullptr;
 
     std::vector<std::vector<float>> inputCopy;
-    for (Bus& bus : inputs)
-      for (float* ch : bus.channels)
+    for (const std::vector<float*>& channels : inputs.channels)
+      for (float* ch : channels)
         inputCopy.emplace_back(ch && shared.empty() ? std::vector<float>(ch, ch + std::max(numSamples, 0)) : std::vector<float>{});
 
     FUZZ_CHECK(p->vtbl->process(p, &d) == kResultOk);
@@ -179,8 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(std::bit_cast<uint32_t>(bus.channelBuffers32[ch][i]) == 0, "no silence while not ready");
       }
     size_t copied = 0;
-    for (Bus& bus : inputs)
-      for (float* ch : bus.channels) {
+    for (const std::vector<float*>& channels : inputs.channels)
+      for (float* ch : channels) {
         const std::vector<float>& before = inputCopy[copied++];
         FUZZ_CHECK(before.empty() || std::memcmp(before.data(), ch, before.size() * sizeof(float)) == 0,
                    "input buffer written");

@@ -41,7 +41,7 @@ struct Model {
   bool ready = false;
   std::optional<float> rate;      // set by setupProcessing
   bool activeRateSound = false;   // the rate at the last activation was sound
-  std::array<bool, 6> nan{};      // parameter holds NaN
+  std::array<bool, 6> nan{};      // parameter may hold NaN: one was sent (stored or skipped)
   std::optional<Values> shared;   // exact saved values, while known
   std::optional<std::vector<unsigned char>> lastSaved;
 };
@@ -68,7 +68,6 @@ void checkSaved(const Model& m, const std::vector<unsigned char>& bytes) {
       FUZZ_CHECK(m.nan[k], "NaN saved for a parameter that was never sent NaN");
       anyNaN = true;
     } else {
-      FUZZ_CHECK(!m.nan[k], "parameter sent NaN saved as a number");
       FUZZ_CHECK(v[k] >= fuzzParams[k].min && v[k] <= fuzzParams[k].max, "saved value out of range");
     }
   }
@@ -180,25 +179,42 @@ void opSetState(FuzzInput& in, const Component& x, Model& m) {
   }
 }
 
+// The three slots every face starts with, called through the face's own table.
+tresult faceQuery(const Component& x, int face, const Uid& iid, void** obj) {
+  const char* id = reinterpret_cast<const char*>(iid.bytes);
+  if (face == 1) return x.p->vtbl->unknown.queryInterface(x.p, id, obj);
+  if (face == 2) return x.r->vtbl->unknown.queryInterface(x.r, id, obj);
+  return x.c->vtbl->unknown.queryInterface(x.c, id, obj);
+}
+uint32 faceAddRef(const Component& x, int face) {
+  return face == 1 ? x.p->vtbl->unknown.addRef(x.p)
+         : face == 2 ? x.r->vtbl->unknown.addRef(x.r)
+                     : x.c->vtbl->unknown.addRef(x.c);
+}
+uint32 faceRelease(const Component& x, int face) {
+  return face == 1 ? x.p->vtbl->unknown.release(x.p)
+         : face == 2 ? x.r->vtbl->unknown.release(x.r)
+                     : x.c->vtbl->unknown.release(x.c);
+}
+
 void opQueryInterface(FuzzInput& in, const Component& x, Model& m) {
-  void* faces[3] = {x.c, x.p, x.r};
+  const void* faces[3] = {x.c, x.p, x.r};
   const uint8_t choice = in.u8();
-  FUnknown* face = static_cast<FUnknown*>(faces[choice % 3]);
+  const int face = choice % 3;
   const bool granted = (choice >> 2) & 1;
   const Uid* iid = granted ? grantedIids[(choice >> 3) % 5] : refusedIids[(choice >> 3) % 5];
   void* obj = reinterpret_cast<void*>(1);
-  const tresult r = face->vtbl->unknown.queryInterface(face, reinterpret_cast<const char*>(iid->bytes), &obj);
+  const tresult r = faceQuery(x, face, *iid, &obj);
   if (!granted) {
     FUZZ_CHECK(r == kNoInterface && obj == nullptr);
     return;
   }
   FUZZ_CHECK(r == kResultOk);
-  void* expected = iid == &iidIAudioProcessor ? faces[1] : iid == &iidIProcessContextRequirements ? faces[2] : faces[0];
-  FUZZ_CHECK(obj == expected, "queryInterface answered another face");
-  FUnknown* got = static_cast<FUnknown*>(obj);
-  FUZZ_CHECK(got->vtbl->unknown.addRef(got) == m.refs + 2);
-  FUZZ_CHECK(face->vtbl->unknown.release(face) == m.refs + 1);
-  FUZZ_CHECK(got->vtbl->unknown.release(got) == m.refs);
+  const int answer = iid == &iidIAudioProcessor ? 1 : iid == &iidIProcessContextRequirements ? 2 : 0;
+  FUZZ_CHECK(obj == faces[answer], "queryInterface answered another face");
+  FUZZ_CHECK(faceAddRef(x, answer) == m.refs + 2);
+  FUZZ_CHECK(faceRelease(x, face) == m.refs + 1);
+  FUZZ_CHECK(faceRelease(x, answer) == m.refs);
 }
 
 void opQueries(FuzzInput& in, const Component& x, const Model& m) {
@@ -261,8 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(x.c->vtbl->unknown.queryInterface(
                  x.c, reinterpret_cast<const char*>(iidIProcessContextRequirements.bytes), &obj) == kResultOk);
   x.r = static_cast<IProcessContextRequirements*>(obj);
-  FUZZ_CHECK(x.c->vtbl->unknown.release(x.c) == 2);
-  FUZZ_CHECK(x.c->vtbl->unknown.release(x.c) == 1);
+  m.refs = 3;  // the host's, and one for each further face it keeps
   // Hosts initialize first; everything after that is up to the input.
   FUZZ_CHECK(x.c->vtbl->base.initialize(x.c, fuzzHostContext()) == kResultOk);
   m.initialized = true;

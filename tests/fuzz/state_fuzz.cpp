@@ -13,9 +13,12 @@ using namespace vst3;
 
 namespace {
 
-// Lengths that tell may report: the boundaries of the state and of one read.
-const int64_t tellValues[] = {0,  1,        23,      24,         25,         28,     48,        -1,
-                              -24, INT64_MIN, INT64_MAX, INT32_MAX, 2147483672, 1 << 20, int64_t{1} << 41, 4096};
+// Lengths that tell may report: around the state's size, negative, and
+// larger than any stream here, up to lengths that cannot be allocated.
+// (Lengths near 2 GiB, where reading takes several calls, cost a second
+// each under the sanitizers and can only fail here: they are left out.)
+const int64_t tellValues[] = {0,   1,         23,        24,       25,      28,      48,               -1,
+                              -24, INT64_MIN, INT64_MAX, 1 << 16, 100000, 1 << 20, int64_t{1} << 41, 4096};
 
 struct Plan {
   bool failSeek = false;

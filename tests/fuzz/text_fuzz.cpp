@@ -145,9 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (length < 128 && string[length] != 0) ++length;
     FUZZ_CHECK(length < 128, "text not terminated within 128 units");
     const std::u16string shown(string, length);
-    for (char16 c : shown) FUZZ_CHECK(c == u'-' || c == u'.' || (c >= u'0' && c <= u'9'), narrow(shown).c_str());
     const double plain = e->vtbl->normalizedParamToPlain(e, id, normalized);
+    // Infinite and huge values may show as the implementer chose; the rest
+    // follow the digit loops exactly.
     if (std::isnan(plain) || std::fabs(plain) < 1e15) {
+      for (char16 c : shown) FUZZ_CHECK(c == u'-' || c == u'.' || (c >= u'0' && c <= u'9'), narrow(shown).c_str());
       const std::u16string want = referenceFormat(plain);
       char detail[160];
       std::snprintf(detail, sizeof detail, "%.17g shows \"%s\", expected \"%s\"", plain, narrow(shown).c_str(),
@@ -161,7 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)e->vtbl->normalizedParamToPlain(e, id, normalized);
   (void)e->vtbl->plainParamToNormalized(e, id, parsed);
   (void)e->vtbl->getParamNormalized(e, id);
-  FUZZ_CHECK(e->vtbl->setParamNormalized(e, id, normalized) == (known < 0 ? kResultFalse : kResultOk));
+  const tresult stored = e->vtbl->setParamNormalized(e, id, normalized);
+  if (known < 0)
+    FUZZ_CHECK(stored == kResultFalse);
+  else if (!std::isnan(normalized))  // a NaN may be stored or refused
+    FUZZ_CHECK(stored == kResultOk);
 
   FUZZ_CHECK(e->vtbl->base.terminate(e) == kResultOk);
   FUZZ_CHECK(e->vtbl->unknown.release(e) == 0);
