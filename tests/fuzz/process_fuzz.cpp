@@ -104,6 +104,8 @@ void makeChanges(FuzzInput& in, int32_t numSamples, ParamChanges* changes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Valgrind keeps no flush-to-zero or denormals-are-zero mode to restore.
+  static const bool checkMxcsr = !std::getenv("QF_FUZZ_NO_MXCSR");
   FuzzInput in(data, size);
   IComponent* c = fuzzCreateComponent();
   if (!c) return 0;
@@ -173,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         inputCopy.emplace_back(ch && shared.empty() ? std::vector<float>(ch, ch + std::max(numSamples, 0)) : std::vector<float>{});
 
     FUZZ_CHECK(p->vtbl->process(p, &d) == kResultOk);
-    FUZZ_CHECK((_mm_getcsr() & kMxcsrKept) == (mxcsrBefore & kMxcsrKept), "floating-point mode not restored");
+    if (checkMxcsr)
+      FUZZ_CHECK((_mm_getcsr() & kMxcsrKept) == (mxcsrBefore & kMxcsrKept), "floating-point mode not restored");
 
     if (!ready && d.outputs)
       for (int32_t b = 0; b < d.numOutputs; ++b) {
