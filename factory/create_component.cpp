@@ -1,4 +1,22 @@
-// Component creation: no component class yet.
+// Component creation: the only place where component records are allocated.
 #include "factory/create.h"
+#include "processor/plugin.h"
 
-vst3::tresult createComponent(const char*, void**) { return vst3::kNoInterface; }
+using namespace vst3;
+
+tresult createComponent(const char* iid, void** obj) {
+  const int face = pluginFaceFor(iid);
+  if (face < 0) return kNoInterface;
+  // Zero-filled: no field holds garbage before the operation that owns it runs.
+  plugin* p = pluginAllocate();
+  if (!p) return kOutOfMemory;
+  p->vtblIComponent = &pluginVtblIComponent;
+  p->vtblIAudioProcessor = &pluginVtblIAudioProcessor;
+  p->vtblIProcessContextRequirements = &pluginVtblIProcessContextRequirements;
+  p->refCount = 1;
+  p->context = nullptr;
+  // An activation before any setupProcessing still gives a working filter.
+  p->sampleRate = 44100.0f;
+  *obj = reinterpret_cast<char*>(p) + face * sizeof(void*);
+  return kResultOk;
+}

@@ -28,9 +28,13 @@ static bool vstEntry() {
 }
 
 #if defined(__APPLE__)
+// [any thread] The host's CFBundleRef is not needed.
 VST3_EXPORT bool bundleEntry(void* /*bundleRef*/) { return vstEntry(); }
+// [any thread]
 VST3_EXPORT bool bundleExit() { return vstExit(); }
 #else
+// [any thread] The host's dlopen handle is not needed.
 VST3_EXPORT bool ModuleEntry(void* /*sharedLibraryHandle*/) { return vstEntry(); }
+// [any thread]
 VST3_EXPORT bool ModuleExit() { return vstExit(); }
 #endif

@@ -34,6 +34,8 @@ static bool moduleEntryWindows() {
   return true;
 }
 
+// [any thread] Process attach is the entry, process detach the exit; thread
+// attach and detach change nothing. Called under the loader's lock.
 extern "C" __declspec(dllexport) BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason, LPVOID /*reserved*/) {
   if (reason == DLL_PROCESS_ATTACH) return moduleEntryWindows() ? TRUE : FALSE;
   if (reason == DLL_PROCESS_DETACH) moduleDirsRelease();

@@ -6,7 +6,7 @@
 
 using namespace vst3;
 
-int stateRead(IBStream* stream, void** buffer, int64_t* length) {
+int stateRead(IBStream* stream, void** buffer, int64_t* length, int64_t maxLength) {
   int64 size = 0;
   if (stream->vtbl->seek(stream, 0, kIBSeekEnd, nullptr) != kResultOk) return -1;
   if (stream->vtbl->tell(stream, &size) != kResultOk) return -1;
@@ -16,7 +16,7 @@ int stateRead(IBStream* stream, void** buffer, int64_t* length) {
     *length = size;
     return 0;
   }
-  if (static_cast<uint64_t>(size) > SIZE_MAX) return -1;
+  if (size > maxLength || static_cast<uint64_t>(size) > SIZE_MAX) return -1;
   auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
   if (!bytes) return -1;
   int64 offset = 0;

@@ -10,8 +10,10 @@ inline constexpr int kStateSize = 24;
 
 // Reads the whole stream from its first byte into a new buffer. Returns 0 on
 // success (buffer owned by the caller, none for an empty stream) or -1 on
-// failure (nothing to free).
-int stateRead(vst3::IBStream* stream, void** buffer, int64_t* length);
+// failure (nothing to free). A stream longer than maxLength fails before
+// anything is allocated, so a reader that accepts one size only cannot be made
+// to allocate what a stream claims to hold.
+int stateRead(vst3::IBStream* stream, void** buffer, int64_t* length, int64_t maxLength = INT64_MAX);
 
 void stateEncode(const float values[6], unsigned char bytes[kStateSize]);
 void stateDecode(const unsigned char bytes[kStateSize], float values[6]);

@@ -18,3 +18,11 @@ inline constexpr bool kComCompatible = false;
 #else
 #define VST3_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
+
+// Marks a function exported from the Linux and macOS modules only; on Windows
+// it keeps plain external C linkage and stays out of the export table.
+#if defined(_WIN32)
+#define VST3_EXPORT_POSIX extern "C"
+#else
+#define VST3_EXPORT_POSIX extern "C" __attribute__((visibility("default")))
+#endif

@@ -2,7 +2,13 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "tests/module/module_fixture.h"
 
@@ -18,6 +24,27 @@ TEST(ModuleEntry, ExportsTheHostEntryPoints) {
   // The factory does not depend on the entry having run.
   EXPECT_NE(m.getPluginFactory(), nullptr);
   EXPECT_EQ(m.getPluginFactory(), m.getPluginFactory());
+}
+
+// Threads that start and end while the module is loaded (on Windows each one
+// reaches DllMain) leave it working.
+TEST(ModuleEntry, ThreadsComingAndGoingChangeNothing) {
+  vst3::IPluginFactory* f = testFactory();
+  ASSERT_NE(f, nullptr);
+  vst3::int32 countInThread = -1;
+  vst3::tresult infoInThread = vst3::kResultFalse;
+  std::thread worker([&] {
+    vst3::PFactoryInfo info;
+    infoInThread = f->vtbl->getFactoryInfo(f, &info);
+    countInThread = f->vtbl->countClasses(f);
+  });
+  worker.join();
+  EXPECT_EQ(infoInThread, vst3::kResultOk);
+  EXPECT_EQ(countInThread, 2);
+  vst3::PFactoryInfo info;
+  std::memset(&info, 0, sizeof info);
+  EXPECT_EQ(f->vtbl->getFactoryInfo(f, &info), vst3::kResultOk);
+  EXPECT_STREQ(info.vendor, "Quenmark");
 }
 
 #if !defined(_WIN32)
@@ -36,7 +63,7 @@ TEST(ModuleEntry, CountsEntriesAndExits) {
 }
 #endif
 
-#if defined(QF_PROBE_BUNDLE)
+#if defined(QF_PROBE_BUNDLE) && !defined(_WIN32)
 // The probe module carries the same entry code and reports what it derived.
 TEST(ModuleEntry, DerivesCanonicalDirectoriesOnFirstEntryOnly) {
   LoadedModule probe;
@@ -83,6 +110,62 @@ TEST(ModuleEntry, DerivesCanonicalDirectoriesOnFirstEntryOnly) {
     EXPECT_EQ(count, 0);
   }
   moduleUnload(&probe);
+}
+#endif
+
+#if defined(QF_PROBE_BUNDLE) && defined(_WIN32)
+using ProbeFn = void (*)(const char**, const char**, int*);
+
+// Process attach (loading) derives the directories from the module's own
+// file; thread attach and detach leave them alone; detach and a new load
+// derive them again.
+TEST(ModuleEntry, DllMainDerivesDirectoriesOnProcessAttach) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(QF_PROBE_BUNDLE, MAX_PATH, full, nullptr);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+  const std::string bundle = full;
+  ASSERT_EQ(bundle.find('/'), std::string::npos) << bundle;
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    LoadedModule probe;
+    ASSERT_TRUE(moduleLoad(bundleModulePath(QF_PROBE_BUNDLE), &probe));  // attach returned TRUE
+    EXPECT_EQ(probe.moduleEntry, nullptr);
+    EXPECT_EQ(probe.moduleExit, nullptr);
+    auto dirs = reinterpret_cast<ProbeFn>(moduleSymbol(probe, "quillfilterProbeDirs"));
+    ASSERT_NE(dirs, nullptr);
+    const char* bin = nullptr;
+    const char* data = nullptr;
+    int count = -1;
+    dirs(&bin, &data, &count);
+    EXPECT_EQ(count, 1);
+    ASSERT_NE(bin, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(bin), bundle + "\\Contents\\" QF_BUNDLE_ARCH_DIR);
+    EXPECT_EQ(std::string(data), bundle + "\\Contents\\Resources");
+
+    // A second load of a loaded module only counts a loader reference.
+    LoadedModule again;
+    ASSERT_TRUE(moduleLoad(bundleModulePath(QF_PROBE_BUNDLE), &again));
+    const char* binThen = nullptr;
+    const char* dataThen = nullptr;
+    dirs(&binThen, &dataThen, &count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(binThen, bin);
+    moduleUnload(&again);
+
+    std::thread worker([&] { dirs(&binThen, &dataThen, &count); });
+    worker.join();
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(binThen, bin);
+    EXPECT_EQ(dataThen, data);
+    dirs(&binThen, &dataThen, &count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(binThen, bin);
+    EXPECT_EQ(std::string(dataThen), bundle + "\\Contents\\Resources");
+    moduleUnload(&probe);
+  }
 }
 #endif
 

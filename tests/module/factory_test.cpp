@@ -161,4 +161,36 @@ TEST(Factory, UnknownClassSetsObjToNull) {
   EXPECT_EQ(obj, nullptr);
 }
 
+// What a host of this platform sees, written out instead of taken from the
+// interface layer: the result codes and the identifier bytes differ between
+// Windows and the others.
+TEST(Factory, PlatformResultCodesAndIdentifierBytes) {
+#if defined(_WIN32)
+  const uint32_t noInterface = 0x80004002u, invalidArgument = 0x80070057u, notImplemented = 0x80004001u;
+  const unsigned char factory3[16] = {0xAB, 0xA2, 0x55, 0x45, 0x23, 0xC1, 0x57, 0x4E,
+                                      0x9B, 0x12, 0x29, 0x10, 0x36, 0x87, 0x89, 0x31};
+  const unsigned char component[16] = {0x21, 0x27, 0x8C, 0x17, 0xE6, 0x95, 0xA8, 0xEE,
+                                       0x71, 0x6F, 0xBE, 0xB2, 0x99, 0xCB, 0xB6, 0x87};
+#else
+  const uint32_t noInterface = 0xFFFFFFFFu, invalidArgument = 2, notImplemented = 3;
+  const unsigned char factory3[16] = {0x45, 0x55, 0xA2, 0xAB, 0xC1, 0x23, 0x4E, 0x57,
+                                      0x9B, 0x12, 0x29, 0x10, 0x36, 0x87, 0x89, 0x31};
+  const unsigned char component[16] = {0x17, 0x8C, 0x27, 0x21, 0x95, 0xE6, 0xEE, 0xA8,
+                                       0x71, 0x6F, 0xBE, 0xB2, 0x99, 0xCB, 0xB6, 0x87};
+#endif
+  IPluginFactory* f = testFactory();
+  ASSERT_NE(f, nullptr);
+  void* obj = nullptr;
+  EXPECT_EQ(f->vtbl->unknown.queryInterface(f, reinterpret_cast<const char*>(factory3), &obj), kResultOk);
+  EXPECT_EQ(obj, f);
+  EXPECT_EQ(static_cast<uint32_t>(f->vtbl->unknown.queryInterface(
+                f, reinterpret_cast<const char*>(iidIComponent.bytes), &obj)),
+            noInterface);
+  PClassInfo info;
+  EXPECT_EQ(static_cast<uint32_t>(f->vtbl->getClassInfo(f, 2, &info)), invalidArgument);
+  EXPECT_EQ(static_cast<uint32_t>(f->vtbl->setHostContext(f, nullptr)), notImplemented);
+  ASSERT_EQ(f->vtbl->getClassInfo(f, 0, &info), 0);
+  EXPECT_EQ(0, std::memcmp(info.cid, component, 16));
+}
+
 }  // namespace

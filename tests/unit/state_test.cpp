@@ -89,4 +89,15 @@ TEST(StateRead, StreamFaultsFail) {
   }
 }
 
+TEST(StateRead, LongerThanTheReaderTakesFailsBeforeReading) {
+  MemoryStream s(floatBytes({1, 2, 3, 4, 5, 6, 7}));
+  void* buffer = nullptr;
+  int64_t length = 0;
+  EXPECT_EQ(stateRead(s.stream(), &buffer, &length, kStateSize), -1);
+  EXPECT_EQ(s.reads, 0);
+  s.tellOverride = int64_t{1} << 62;  // a stream claiming more than memory holds
+  EXPECT_EQ(stateRead(s.stream(), &buffer, &length, kStateSize), -1);
+  EXPECT_EQ(s.reads, 0);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/hostkit/module_loader.h"
 
 #include <cstdlib>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -15,6 +16,11 @@ std::string bundlePath() {
 }
 
 std::string bundleModulePath(const std::string& bundle) {
+#if defined(_WIN32)
+  // The older single-file form: the .vst3 DLL itself, loaded as it is.
+  const DWORD attributes = GetFileAttributesA(bundle.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return bundle;
+#endif
   std::string name = bundle;
   while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
   std::string::size_type slash = name.find_last_of("/\\");
@@ -26,6 +32,17 @@ std::string bundleModulePath(const std::string& bundle) {
 #if defined(_WIN32)
 std::string bundleThroughLink(const std::string& bundle) { return bundle; }
 #else
+// The links made by this process, removed when it exits. A loaded module keeps
+// its file open, so the link is no longer needed once it has been loaded.
+static std::vector<std::string> madeLinks;
+
+static void removeLinks() {
+  for (const std::string& link : madeLinks) {
+    unlink(link.c_str());
+    rmdir(link.substr(0, link.find_last_of('/')).c_str());
+  }
+}
+
 std::string bundleThroughLink(const std::string& bundle) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillfilter-link-XXXXXX";
@@ -33,7 +50,13 @@ std::string bundleThroughLink(const std::string& bundle) {
   std::string name = bundle;
   while (name.size() > 1 && name.back() == '/') name.pop_back();
   std::string link = pattern + name.substr(name.find_last_of('/'));
-  return symlink(bundle.c_str(), link.c_str()) == 0 ? link : bundle;
+  if (symlink(bundle.c_str(), link.c_str()) != 0) {
+    rmdir(pattern.c_str());
+    return bundle;
+  }
+  if (madeLinks.empty()) std::atexit(removeLinks);
+  madeLinks.push_back(link);
+  return link;
 }
 #endif
 
@@ -58,8 +81,15 @@ bool moduleLoad(const std::string& modulePath, LoadedModule* module) {
   if (!module->handle) return false;
   module->getPluginFactory =
       reinterpret_cast<vst3::IPluginFactory* (*)()>(loaderSymbol(module->handle, "GetPluginFactory"));
-  module->moduleEntry = reinterpret_cast<bool (*)(void*)>(loaderSymbol(module->handle, "ModuleEntry"));
-  module->moduleExit = reinterpret_cast<bool (*)()>(loaderSymbol(module->handle, "ModuleExit"));
+#if defined(__APPLE__)
+  const char* entryName = "bundleEntry";
+  const char* exitName = "bundleExit";
+#else
+  const char* entryName = "ModuleEntry";
+  const char* exitName = "ModuleExit";
+#endif
+  module->moduleEntry = reinterpret_cast<bool (*)(void*)>(loaderSymbol(module->handle, entryName));
+  module->moduleExit = reinterpret_cast<bool (*)()>(loaderSymbol(module->handle, exitName));
   return module->getPluginFactory != nullptr;
 }
 

@@ -9,13 +9,16 @@
 struct LoadedModule {
   void* handle = nullptr;
   vst3::IPluginFactory* (*getPluginFactory)() = nullptr;
-  bool (*moduleEntry)(void*) = nullptr;  // absent on Windows, where DllMain does the work
+  // ModuleEntry/ModuleExit on Linux, bundleEntry/bundleExit on macOS; absent on
+  // Windows, where DllMain does the work.
+  bool (*moduleEntry)(void*) = nullptr;
   bool (*moduleExit)() = nullptr;
 };
 
 // The bundle under test: $QUILLFILTER_BUNDLE, or the one this build produced.
 std::string bundlePath();
-// The module file inside a bundle folder.
+// The module file inside a bundle folder (on Windows, a single-file module is
+// its own module file).
 std::string bundleModulePath(const std::string& bundle);
 
 // A fresh folder holding a symbolic link to the bundle, so that loading through

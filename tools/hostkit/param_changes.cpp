@@ -55,6 +55,7 @@ uint32 changesRelease(IParameterChanges*) { return 1; }
 
 int32 changesGetParameterCount(IParameterChanges* c) {
   ParamChanges* self = changesOf(c);
+  if (self->onCount) self->onCount();
   return self->countOverride >= 0 || self->countOverrideAny ? self->countOverride
                                                             : static_cast<int32>(self->queues.size());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct ParamChanges {
   std::vector<int> nullAt;        // indexes for which getParameterData gives no queue
   int32_t countOverride = -1;     // what getParameterCount reports instead, when >= 0
   bool countOverrideAny = false;  // countOverride applies even when negative
+  // Runs inside getParameterCount, on the plug-in's thread and in its call: a
+  // window onto what the plug-in has set up around its parameter handling.
+  std::function<void()> onCount;
 
   ParamChanges();
   ParamChanges(const ParamChanges&) = delete;

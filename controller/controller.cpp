@@ -1,0 +1,127 @@
+// The controller object: its two faces and tables, reference counting, and the
+// operations that hold no parameter logic.
+#include "controller/controller.h"
+
+#include <cstdlib>
+
+#include "vst3/face.h"
+#include "vst3/uid.h"
+
+using namespace vst3;
+
+namespace {
+
+controller* fromEditController(IEditController* face) { return recordFromFace<controller, 0>(face); }
+controller* fromMidiMapping(IMidiMapping* face) { return recordFromFace<controller, 1>(face); }
+
+// Both faces answer alike: the IEditController face for its bases, the
+// IMidiMapping face for IMidiMapping.
+tresult controllerQueryInterface(controller* self, const char* iid, void** obj) {
+  if (!iid || !obj) return kInvalidArgument;
+  void* face = nullptr;
+  if (uidEquals(iid, iidFUnknown) || uidEquals(iid, iidIPluginBase) || uidEquals(iid, iidIEditController)) {
+    face = faceOf<IEditController, 0>(self);
+  } else if (uidEquals(iid, iidIMidiMapping)) {
+    face = faceOf<IMidiMapping, 1>(self);
+  } else {
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  self->refCount += 1;
+  *obj = face;
+  return kResultOk;
+}
+
+uint32 controllerAddRef(controller* self) { return ++self->refCount; }
+
+// The record is all there is to free: the context and the handler stay untouched.
+uint32 controllerRelease(controller* self) {
+  const uint32 count = --self->refCount;
+  if (count == 0) std::free(self);
+  return count;
+}
+
+// [UI thread]
+tresult controllerIEditControllerQueryInterface(IEditController* self, const char* iid, void** obj) {
+  return controllerQueryInterface(fromEditController(self), iid, obj);
+}
+// [UI thread]
+uint32 controllerIEditControllerAddRef(IEditController* self) { return controllerAddRef(fromEditController(self)); }
+// [UI thread]
+uint32 controllerIEditControllerRelease(IEditController* self) {
+  return controllerRelease(fromEditController(self));
+}
+
+// [UI thread]
+tresult controllerIMidiMappingQueryInterface(IMidiMapping* self, const char* iid, void** obj) {
+  return controllerQueryInterface(fromMidiMapping(self), iid, obj);
+}
+// [UI thread]
+uint32 controllerIMidiMappingAddRef(IMidiMapping* self) { return controllerAddRef(fromMidiMapping(self)); }
+// [UI thread]
+uint32 controllerIMidiMappingRelease(IMidiMapping* self) { return controllerRelease(fromMidiMapping(self)); }
+
+// [UI thread] The context is only the mark of being initialized; it is never called.
+tresult controllerInitialize(IEditController* face, FUnknown* context) {
+  controller* self = fromEditController(face);
+  if (self->context) return kResultFalse;
+  self->context = context;
+  controllerSetDefaults(self);
+  return kResultOk;
+}
+
+// [UI thread] The values and the handler stay until the next initialize or handler.
+tresult controllerTerminate(IEditController* face) {
+  fromEditController(face)->context = nullptr;
+  return kResultOk;
+}
+
+// [UI thread] The controller keeps no state of its own; it follows the component's.
+tresult controllerSetState(IEditController*, IBStream*) { return kNotImplemented; }
+// [UI thread]
+tresult controllerGetState(IEditController*, IBStream*) { return kNotImplemented; }
+
+// [UI thread] Holds exactly one counted reference to the current handler; the
+// old one is released before the new one is taken.
+tresult controllerSetComponentHandler(IEditController* face, IComponentHandler* handler) {
+  controller* self = fromEditController(face);
+  if (handler == self->componentHandler) return kResultOk;
+  if (self->componentHandler) self->componentHandler->vtbl->unknown.release(self->componentHandler);
+  self->componentHandler = handler;
+  if (handler) handler->vtbl->unknown.addRef(handler);
+  return kResultOk;
+}
+
+// [UI thread] No editor: the host shows its generic view.
+IPlugView* controllerCreateView(IEditController*, FIDString) { return nullptr; }
+
+// [UI thread] No MIDI controller is mapped to any parameter.
+tresult controllerGetMidiControllerAssignment(IMidiMapping*, int32, int16, CtrlNumber, ParamID*) {
+  return kInvalidArgument;
+}
+
+}  // namespace
+
+const IEditControllerVtbl controllerVtblIEditController = {
+    .unknown = {controllerIEditControllerQueryInterface, controllerIEditControllerAddRef,
+                controllerIEditControllerRelease},
+    .base = {controllerInitialize, controllerTerminate},
+    .setComponentState = controllerSetComponentState,
+    .setState = controllerSetState,
+    .getState = controllerGetState,
+    .getParameterCount = controllerGetParameterCount,
+    .getParameterInfo = controllerGetParameterInfo,
+    .getParamStringByValue = controllerGetParamStringByValue,
+    .getParamValueByString = controllerGetParamValueByString,
+    .normalizedParamToPlain = controllerNormalizedParamToPlain,
+    .plainParamToNormalized = controllerPlainParamToNormalized,
+    .getParamNormalized = controllerGetParamNormalized,
+    .setParamNormalized = controllerSetParamNormalized,
+    .setComponentHandler = controllerSetComponentHandler,
+    .createView = controllerCreateView,
+};
+
+const IMidiMappingVtbl controllerVtblIMidiMapping = {
+    .unknown = {controllerIMidiMappingQueryInterface, controllerIMidiMappingAddRef, controllerIMidiMappingRelease},
+    .getMidiControllerAssignment = controllerGetMidiControllerAssignment,
+};

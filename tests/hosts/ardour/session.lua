@@ -1,0 +1,162 @@
+-- Drives one Ardour session through luasession for the host test.
+-- arg: MODE VST3_DIR SESSION_DIR WORK_DIR
+--   create: new session, mono track, two instances of the plug-in, the first
+--           between a player and a recorder; parameters set, one render,
+--           player and recorder removed, saved.
+--   reopen: load the saved session, check both instances' values, render again.
+--   reopen-defaults: the same, expecting the defaults (no render).
+-- Prints "FAIL: ..." for every failed check and "session script done" at the end.
+local mode, vst3dir, sessiondir, workdir = arg[1], arg[2], arg[3], arg[4]
+local name = "qfhost"
+local cid = "178C272195E6EEA8716FBEB299CBB687"
+
+local function fail(msg) print("FAIL: " .. msg) end
+local function f32(x) return string.unpack("<f", string.pack("<f", x)) end
+
+-- How Ardour shows a plain value: it keeps the normalized value as a binary32
+-- and asks the plug-in for its plain value, which it keeps as a binary32 too.
+local ranges = {
+	["Cutoff"] = { 20, 20000 }, ["Q"] = { 0.5, 10 }, ["Input coefficient"] = { -1, 1 },
+	["Lowpass coefficient"] = { -1, 1 }, ["Bandpass coefficient"] = { -1, 1 }, ["Highpass coefficient"] = { -1, 1 },
+}
+local function as_shown(label, plain)
+	local lo, hi = ranges[label][1], ranges[label][2]
+	if label == "Cutoff" then
+		local ratio = 6.907755278982137
+		return f32(math.exp(f32(math.log(plain / lo) / ratio) * ratio) * lo)
+	end
+	return f32((hi - lo) * f32((plain - lo) / (hi - lo)) + lo)
+end
+
+-- Plain values by parameter label. The first instance is rendered: the
+-- highpass at 20000 Hz, Q 10, whose reference coefficients are known. The second
+-- sits after the recorder and holds mid-range values (normalized 0.5, 0.25,
+-- 0.75, 0.625, 0.375). Ardour hands values over as binary32 normalized
+-- values, which all of these survive exactly.
+local settings = {
+	{ ["Cutoff"] = 20000, ["Q"] = 10, ["Input coefficient"] = 0,
+	  ["Lowpass coefficient"] = 0, ["Bandpass coefficient"] = 0, ["Highpass coefficient"] = 1 },
+	{ ["Cutoff"] = 20 * math.sqrt(1000), ["Q"] = 5.25, ["Input coefficient"] = -0.5,
+	  ["Lowpass coefficient"] = 0.5, ["Bandpass coefficient"] = 0.25, ["Highpass coefficient"] = -0.25 },
+}
+local defaults = {
+	["Cutoff"] = 1000, ["Q"] = 0.5, ["Input coefficient"] = 1,
+	["Lowpass coefficient"] = 0, ["Bandpass coefficient"] = 0, ["Highpass coefficient"] = 0,
+}
+
+local function read_floats(path)
+	local f = assert(io.open(path, "rb"))
+	local bytes = f:read("a")
+	f:close()
+	local t = {}
+	for i = 1, #bytes // 4 do t[i] = string.unpack("<f", bytes, 4 * i - 3) end
+	return t
+end
+
+local function write_floats(path, t)
+	local parts = {}
+	for i = 1, #t do parts[i] = string.pack("<f", t[i]) end
+	local f = assert(io.open(path, "wb"))
+	f:write(table.concat(parts))
+	f:close()
+end
+
+local function shmem_of(proc) return proc:to_insert():plugin(0):to_luaproc():shmem() end
+
+local function the_route() return Session:route_by_name(name) end
+
+-- The n-th instance of the plug-in on the track, in processor order.
+local function the_plugin(n)
+	local tr = the_route()
+	local i, found = 0, 0
+	while true do
+		local p = tr:nth_plugin(i)
+		if p:isnil() then return nil end
+		if p:to_insert():plugin(0):unique_id() == cid then
+			found = found + 1
+			if found == n then return p end
+		end
+		i = i + 1
+	end
+end
+
+-- Parameter index by label, as the host lists them.
+local function param_index(plug)
+	local idx = {}
+	for j = 0, plug:parameter_count() - 1 do idx[plug:parameter_label(j)] = j end
+	return idx
+end
+
+-- Plays the input through player, first plug-in and recorder on a rolling
+-- transport; both scripts start at the same cycle, so the recording is
+-- sample-aligned with the input.
+local function render(input, out_path)
+	local tr = the_route()
+	local player = ARDOUR.LuaAPI.new_luaproc(Session, "QF Test Player")
+	local recorder = ARDOUR.LuaAPI.new_luaproc(Session, "QF Test Recorder")
+	if player:isnil() or recorder:isnil() then fail("test DSP scripts not found") return end
+	-- Display order: player, first plug-in, recorder, second plug-in, all before the fader.
+	tr:add_processor_by_index(player, 0, nil, true)
+	tr:add_processor_by_index(recorder, 2, nil, true)
+	local ps, rs = shmem_of(player), shmem_of(recorder)
+	local data = ps:to_float(2):array()
+	for k = 1, #input do data[k] = input[k] end
+	rs:atomic_set_int(0, #input)
+	ps:atomic_set_int(0, #input)
+	sleep(0.3)
+	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+	local waited = 0
+	while rs:atomic_get_int(1) < #input and waited < 200 do sleep(0.05) waited = waited + 1 end
+	Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	local got = rs:atomic_get_int(1)
+	if got < #input then fail("recorded " .. got .. " of " .. #input .. " samples") end
+	local rec = rs:to_float(2):array()
+	local out = {}
+	for k = 1, got do out[k] = rec[k] end
+	write_floats(out_path, out)
+	while Session:transport_rolling() do sleep(0.05) end
+	tr:remove_processor(player, nil, true)
+	tr:remove_processor(recorder, nil, true)
+end
+
+ARDOUR.config():set_plugin_path_vst3(vst3dir)
+local input = read_floats(workdir .. "/input.f32")
+
+if mode == "create" then
+	if not create_session(sessiondir, name, 48000) then fail("create_session") quit() end
+	local backend = AudioEngine:current_backend_name()
+	if backend ~= "Dummy" then fail("backend is " .. backend) end
+	Session:new_audio_track(1, 1, nil, 1, name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	local tr = the_route()
+	for n = 1, 2 do
+		local plugin = ARDOUR.LuaAPI.new_plugin(Session, cid, ARDOUR.PluginType.VST3, "")
+		if plugin:isnil() then fail("the plug-in is not in Ardour's index") quit() end
+		tr:add_processor_by_index(plugin, n - 1, nil, true)
+		local idx = param_index(plugin:to_insert():plugin(0))
+		for label, value in pairs(settings[n]) do
+			if idx[label] == nil then fail("no parameter " .. label) end
+			if not ARDOUR.LuaAPI.set_processor_param(plugin, idx[label], value) then fail("set " .. label) end
+		end
+	end
+	render(input, workdir .. "/render-create.f32")
+	Session:save_state("", false, false, false, false, false)
+	close_session()
+elseif mode == "reopen" or mode == "reopen-defaults" then
+	if not load_session(sessiondir, name) then fail("load_session") quit() end
+	for n = 1, 2 do
+		local plugin = the_plugin(n)
+		if plugin == nil then fail("plug-in " .. n .. " missing from the reopened session") quit() end
+		local idx = param_index(plugin:to_insert():plugin(0))
+		local want = mode == "reopen" and settings[n] or defaults
+		for label, value in pairs(want) do
+			local v = ARDOUR.LuaAPI.get_processor_param(plugin, idx[label], false)
+			print(string.format("value %d %s = %.9g", n, label, v))
+			if f32(v) ~= as_shown(label, value) then
+				fail(string.format("instance %d: %s came back as %.9g, expected %.9g", n, label, v, as_shown(label, value)))
+			end
+		end
+	end
+	if mode == "reopen" then render(input, workdir .. "/render-reopen.f32") end
+	close_session()
+end
+print("session script done")

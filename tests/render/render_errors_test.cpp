@@ -1,0 +1,114 @@
+// Every way a run can fail ends with its documented exit code, says what was
+// wrong, and writes nothing: existing files stay as they were, no new or
+// temporary file appears.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/render/render_fixture.h"
+#include "tools/hostkit/memory_stream.h"
+
+namespace {
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;  // "@x" stands for the scratch folder's file x
+  int code;
+  const char* says;  // part of the message on standard error
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << "exit " << c.code; }
+
+class RenderError : public RenderTest, public testing::WithParamInterface<ErrorCase> {};
+
+void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+TEST_P(RenderError, ExitsWithItsCodeAndWritesNothing) {
+  const ErrorCase& c = GetParam();
+  writeAudio(path("in.wav"), {noise(4800, 1)}, 48000);
+  std::ofstream(path("existing.wav")) << "keep me";
+  std::ofstream(path("notes.txt")) << "not audio at all";
+  std::filesystem::create_directory(path("folder"));
+  writeBytes(path("short.state"), floatBytes({1000, 0.5f, 1, 0, 0}));
+  writeBytes(path("nan.state"), floatBytes({1000, 0.5f, 1, 0, NAN, 0}));
+  std::vector<unsigned char> longer = floatBytes({1000, 0.5f, 1, 0, 0, 0});
+  longer.push_back(0);
+  writeBytes(path("long.state"), longer);
+  const std::vector<std::string> before = files();
+
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(a[0] == '@' ? path(a.substr(1)) : a);
+  const ToolRun run = runRender(args);
+  EXPECT_EQ(run.code, c.code) << run.err;
+  EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(slurp(path("existing.wav")), "keep me");
+}
+
+// Outputs named in every case that gets far enough to write: an existing file
+// that must stay, and new files that must not appear.
+std::vector<std::string> withOutputs(std::vector<std::string> args) {
+  for (const char* a : {"--save-preset", "@new.state", "--response", "@new.svg"}) args.push_back(a);
+  return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderError,
+    testing::Values(
+        ErrorCase{"UnknownOption", {"@in.wav", "@existing.wav", "--frobnicate"}, 1, "frobnicate"},
+        ErrorCase{"CutoffOutOfRange", {"@in.wav", "@existing.wav", "--cutoff", "5"}, 1, "outside 20 to 20000 Hz"},
+        ErrorCase{"QNotANumber", {"@in.wav", "@existing.wav", "--q", "abc"}, 1, "not a number"},
+        ErrorCase{"CutoffNaN", {"@in.wav", "@existing.wav", "--cutoff", "nan"}, 1, "not a number"},
+        ErrorCase{"BlockZero", {"@in.wav", "@existing.wav", "--block", "0"}, 1, "outside 1 to 65536"},
+        ErrorCase{"AutomationSyntax", {"@in.wav", "@existing.wav", "--automate", "cutoff500"}, 1, "PARAM=VALUE"},
+        ErrorCase{"AutomationParameter", {"@in.wav", "@existing.wav", "--automate", "wah=1@0"}, 1, "unknown parameter"},
+        ErrorCase{"AutomationRange", {"@in.wav", "@existing.wav", "--automate", "q=11@0"}, 1, "outside 0.5 to 10"},
+        ErrorCase{"AutomationAfterEnd", withOutputs({"@in.wav", "@existing.wav", "--automate", "cutoff=500@1"}), 1,
+                  "after the end"},
+        ErrorCase{"InputWithoutOutput", {"@in.wav"}, 1, "needs an output"},
+        ErrorCase{"NothingToDo", {}, 1, "nothing to do"},
+        ErrorCase{"ResponseNotSvg", {"--response", "@plot.png"}, 1, ".svg"},
+        ErrorCase{"MissingInput", withOutputs({"@missing.wav", "@existing.wav"}), 3, "cannot read"},
+        ErrorCase{"InputNotAudio", withOutputs({"@notes.txt", "@existing.wav"}), 3, "cannot read"},
+        ErrorCase{"MissingPreset", withOutputs({"@in.wav", "@existing.wav", "--preset", "@missing.state"}), 3,
+                  "cannot read the preset"},
+        ErrorCase{"OutputFolderMissing", withOutputs({"@in.wav", "@nowhere/out.wav"}), 4, "cannot write"},
+        ErrorCase{"OutputIsAFolder", withOutputs({"@in.wav", "@folder"}), 4, "it is a folder"},
+        ErrorCase{"SvgFolderMissing", {"@in.wav", "@existing.wav", "--response", "@nowhere/r.svg"}, 4, "cannot write"},
+        ErrorCase{"PresetTooShort", withOutputs({"@in.wav", "@existing.wav", "--preset", "@short.state"}), 2,
+                  "refused the preset"},
+        ErrorCase{"PresetTooLong", withOutputs({"@in.wav", "@existing.wav", "--preset", "@long.state"}), 2, "has 25"},
+        ErrorCase{"PresetWithNaN", withOutputs({"@in.wav", "@existing.wav", "--preset", "@nan.state"}), 2,
+                  "Bandpass coefficient is not a number"},
+        ErrorCase{"PresetRefusedWithoutAudio",
+                  {"--preset", "@nan.state", "--save-preset", "@new.state"},
+                  2,
+                  "refused the preset"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderTest, MissingPluginExitsWithFive) {
+  writeAudio(path("in.wav"), {noise(480, 1)}, 48000);
+  const std::vector<std::string> before = files();
+  const ToolRun run = runProgram(QF_QUILLRENDER, {path("in.wav"), path("out.wav"), "--plugin", path("none.vst3")});
+  EXPECT_EQ(run.code, 5);
+  EXPECT_NE(run.err.find("cannot load the plug-in"), std::string::npos) << run.err;
+  EXPECT_EQ(files(), before);
+}
+
+TEST_F(RenderTest, HelpListsEveryOptionWithItsRange) {
+  const ToolRun run = runProgram(QF_QUILLRENDER, {"--help"});
+  EXPECT_EQ(run.code, 0);
+  for (const char* text : {"--cutoff HZ", "20 to 20000 Hz", "--q Q", "0.5 to 10", "--input X", "--lowpass L",
+                           "--bandpass B", "--highpass H", "-1 to 1", "--block N", "--automate", "--preset",
+                           "--save-preset", "--response", "--rate HZ", "--plugin", "Exit codes"})
+    EXPECT_NE(run.out.find(text), std::string::npos) << text;
+}
+
+}  // namespace

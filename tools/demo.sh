@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything (release preset) and runs the demo: a five-second sine
+# sweep filtered by a lowpass into demo/out.wav, the filter's response drawn
+# into demo/response.svg (and demo/response.png when rsvg-convert is there)
+# and printed as a table of gains at octave frequencies.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=${JOBS:-$(nproc)}
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+echo "Building (release preset)..."
+if ! { cmake --preset release && cmake --build --preset release -j "$jobs"; } >"$log" 2>&1; then
+  cat "$log"
+  echo "demo: the build failed" >&2
+  exit 1
+fi
+
+bin=build/release/bin
+mkdir -p demo
+"$bin/quillsignal" demo/sweep.wav --kind sweep --seconds 5
+"$bin/quillrender" demo/sweep.wav demo/out.wav --cutoff 800 --q 1 --input 0 --lowpass 1 \
+  --response demo/response.svg --response -
+if command -v rsvg-convert >/dev/null 2>&1; then
+  rsvg-convert demo/response.svg -o demo/response.png
+  echo "Plot rendered to demo/response.png"
+fi

@@ -1,0 +1,96 @@
+#include "tools/render/plugin.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "tools/hostkit/memory_stream.h"
+#include "tools/render/errors.h"
+
+using namespace vst3;
+
+namespace {
+
+// What a refused state most likely got wrong, from the host's side of the bytes.
+std::string stateHint(const std::vector<unsigned char>& state) {
+  if (state.size() != 24)
+    return "a state is 24 bytes (six 32-bit floats), this file has " + std::to_string(state.size());
+  for (size_t k = 0; k < 6; ++k) {
+    float v;
+    std::memcpy(&v, state.data() + 4 * k, 4);
+    if (std::isnan(v)) return std::string("the value for ") + paramOptions[k].title + " is not a number";
+  }
+  return "the plug-in gave no reason";
+}
+
+}  // namespace
+
+Plugin::Plugin(const std::string& bundle) {
+  std::string error;
+  if (!module_.open(bundle, &error)) throw Failure(exitPlugin, "cannot load the plug-in: " + error);
+  if (!module_.classId("Audio Module Class", &componentCid_))
+    throw Failure(exitPlugin, "the plug-in's factory lists no \"Audio Module Class\"");
+  if (!module_.classId("Component Controller Class", &controllerCid_))
+    throw Failure(exitPlugin, "the plug-in's factory lists no \"Component Controller Class\"");
+  if (!controller_.create(module_.factory(), controllerCid_, &error)) throw Failure(exitPlugin, error);
+  for (size_t i = 0; i < paramOptions.size(); ++i) {
+    const HostedParameter* p = controller_.find(paramOptions[i].title);
+    if (!p) throw Failure(exitPlugin, std::string("the plug-in has no parameter \"") + paramOptions[i].title + "\"");
+    ids_[i] = p->id;
+  }
+}
+
+double Plugin::normalized(int param, double plain) const {
+  IEditController* c = controller_.controller();
+  return c->vtbl->plainParamToNormalized(c, ids_[param], plain);
+}
+
+void Plugin::loadPreset(const std::vector<unsigned char>& state, const std::string& name) {
+  preset_ = state;
+  presetName_ = name;
+  component(48000, 64);  // the component's verdict on the state comes first
+  IEditController* c = controller_.controller();
+  MemoryStream stream(state);
+  const tresult r = c->vtbl->setComponentState(c, stream.stream());
+  if (r != kResultOk)
+    throw Failure(exitRefused, "the plug-in refused the preset " + name + " (setComponentState: " + resultName(r) +
+                                   "): " + stateHint(state));
+}
+
+void Plugin::setValue(int param, double plain) {
+  IEditController* c = controller_.controller();
+  c->vtbl->setParamNormalized(c, ids_[param], normalized(param, plain));
+}
+
+std::array<double, paramOptions.size()> Plugin::values() const {
+  IEditController* c = controller_.controller();
+  std::array<double, paramOptions.size()> out{};
+  for (size_t i = 0; i < paramOptions.size(); ++i)
+    out[i] = c->vtbl->normalizedParamToPlain(c, ids_[i], c->vtbl->getParamNormalized(c, ids_[i]));
+  return out;
+}
+
+std::unique_ptr<HostedComponent> Plugin::component(double rate, int block) const {
+  auto component = std::make_unique<HostedComponent>();
+  std::string error;
+  if (!component->create(module_.factory(), componentCid_, rate, block, &error)) throw Failure(exitPlugin, error);
+  if (!preset_.empty() || !presetName_.empty()) {
+    const tresult r = component->setState(preset_);
+    if (r != kResultOk)
+      throw Failure(exitRefused, "the plug-in refused the preset " + presetName_ + " (setState: " + resultName(r) +
+                                     "): " + stateHint(preset_));
+  }
+  return component;
+}
+
+std::string settingsText(const std::array<double, paramOptions.size()>& values) {
+  static const char* const names[] = {"Cutoff", "Q", "Input", "Lowpass", "Bandpass", "Highpass"};
+  std::string text;
+  for (size_t i = 0; i < paramOptions.size(); ++i) {
+    char number[32];
+    // Three significant digits read well; cutoffs keep theirs up to six.
+    std::snprintf(number, sizeof number, i == 0 ? "%.6g" : "%.3g", values[i]);
+    text += (i ? ", " : "") + std::string(names[i]) + " " + (std::strcmp(number, "-0") == 0 ? "0" : number) +
+            (*paramOptions[i].unit ? std::string(" ") + paramOptions[i].unit : "");
+  }
+  return text;
+}
