@@ -35,6 +35,11 @@ bool sameBits(double a, double b) {
   return (std::isnan(a) && std::isnan(b)) || std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
+bool usableRate(double rate) {
+  const float r = static_cast<float>(rate);
+  return std::isnormal(r) && r > 0;
+}
+
 namespace {
 
 const Uid componentCid = uidFromWords(0x178C2721, 0x95E6EEA8, 0x716FBEB2, 0x99CBB687);

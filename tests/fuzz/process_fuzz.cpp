@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t rateChoice = in.u8();
   if (flags & 1) {
     ProcessSetup setup{kRealtime, kSample32, 8192, rateChoice < 12 ? rates[rateChoice] : in.f64()};
-    FUZZ_CHECK(p->vtbl->setupProcessing(p, &setup) == kResultOk);
+    const tresult r = p->vtbl->setupProcessing(p, &setup);
+    FUZZ_CHECK(r == kResultOk || (r == kInvalidArgument && !usableRate(setup.sampleRate)));
   }
   const TBool on = flags & 64 ? static_cast<TBool>(rateChoice | 2) : 1;
   const TBool inputState = flags & 4 ? on : 0, outputState = flags & 8 ? on : 0;

@@ -305,8 +305,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2: {
         const uint8_t k = in.u8();
         ProcessSetup setup{kRealtime, kSample32, 2048, k < 14 ? rates[k] : in.f64()};
-        FUZZ_CHECK(x.p->vtbl->setupProcessing(x.p, &setup) == kResultOk);
-        m.rate = static_cast<float>(setup.sampleRate);
+        const tresult r = x.p->vtbl->setupProcessing(x.p, &setup);
+        FUZZ_CHECK(r == kResultOk || (r == kInvalidArgument && !usableRate(setup.sampleRate)));
+        if (r == kResultOk) m.rate = static_cast<float>(setup.sampleRate);
         break;
       }
       case 3: {
