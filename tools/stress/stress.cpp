@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <random>
 #include <set>
@@ -74,6 +75,13 @@ bool isCodeTuple(const State& s) {
   return std::fabs(s[0] - cutoff) <= 1e-5 * cutoff;
 }
 
+// Processor time of the calling thread, which stops while it is preempted.
+double threadCpuMicros() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 enum BlockClass : int { kEmpty, kSilent, kInverted, kOther };
 
 struct Shared {
@@ -86,6 +94,8 @@ struct Shared {
   std::array<std::atomic<int>, kRing> cls{};
   // Audio thread statistics.
   double worstMicros = 0;
+  double worstCpuMicros = 0;  // processor time of that call: the rest was spent preempted
+  double worstCpuAny = 0;     // the most processor time any call took
   int32_t worstBlock = 0;
   double totalMicros = 0;
   std::array<uint64_t, 10001> histogram{};  // process call times by whole microsecond
@@ -139,16 +149,20 @@ void audioThread(IAudioProcessor* p, Shared* sh, Failures* fail) {
     d.inputParameterChanges = changes.changes();
 
     const uint64_t number = sh->blocksStarted.fetch_add(1) + 1;
+    const double cpu0 = threadCpuMicros();
     const auto t0 = Clock::now();
     const tresult r = p->vtbl->process(p, &d);
     const double micros = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    const double cpu = threadCpuMicros() - cpu0;
     if (r != kResultOk) fail->report("process did not return kResultOk");
     sh->totalMicros += micros;
     sh->histogram[std::min<size_t>(static_cast<size_t>(micros), 10000)]++;
     if (micros > sh->worstMicros) {
       sh->worstMicros = micros;
+      sh->worstCpuMicros = cpu;
       sh->worstBlock = n;
     }
+    sh->worstCpuAny = std::max(sh->worstCpuAny, cpu);
 
     BlockClass c = n == 0 ? kEmpty : kSilent;
     for (int32_t i = 0; i < n && c != kOther; ++i) {
@@ -322,9 +336,9 @@ int main(int argc, char** argv) {
     return 10001;
   };
   std::printf("stress: process call mean %.2f us, 99.9%% below %d us, 99.999%% below %d us, worst %.1f us "
-              "(block of %d samples)\n",
+              "(block of %d samples, %.1f us of it on the processor); most processor time in one call %.1f us\n",
               blocks ? sh.totalMicros / static_cast<double>(blocks) : 0.0, percentile(0.999), percentile(0.99999),
-              sh.worstMicros, sh.worstBlock);
+              sh.worstMicros, sh.worstBlock, sh.worstCpuMicros, sh.worstCpuAny);
 
   c->vtbl->setActive(c, 0);
   c->vtbl->base.terminate(c);
