@@ -72,13 +72,19 @@ tresult factoryGetFactoryInfo(IPluginFactory*, PFactoryInfo* info) {
 // [any thread]
 int32 factoryCountClasses(IPluginFactory*) { return 2; }
 
+// The fields that all three forms of class information share.
+template <class Info>
+void fillClassIdentity(Info* info, const ClassData* data) {
+  std::memcpy(info->cid, data->cid->bytes, 16);
+  info->cardinality = kManyInstances;
+  copyText(info->category, data->category);
+}
+
 // [any thread]
 tresult factoryGetClassInfo(IPluginFactory*, int32 index, PClassInfo* info) {
   const ClassData* data = classAt(index);
   if (!data || !info) return kInvalidArgument;
-  std::memcpy(info->cid, data->cid->bytes, 16);
-  info->cardinality = kManyInstances;
-  copyText(info->category, data->category);
+  fillClassIdentity(info, data);
   copyText(info->name, data->name);
   return kResultOk;
 }
@@ -87,9 +93,7 @@ tresult factoryGetClassInfo(IPluginFactory*, int32 index, PClassInfo* info) {
 tresult factoryGetClassInfo2(IPluginFactory*, int32 index, PClassInfo2* info) {
   const ClassData* data = classAt(index);
   if (!data || !info) return kInvalidArgument;
-  std::memcpy(info->cid, data->cid->bytes, 16);
-  info->cardinality = kManyInstances;
-  copyText(info->category, data->category);
+  fillClassIdentity(info, data);
   copyText(info->name, data->name);
   info->classFlags = data->classFlags;
   copyText(info->subCategories, data->subCategories);
@@ -103,9 +107,7 @@ tresult factoryGetClassInfo2(IPluginFactory*, int32 index, PClassInfo2* info) {
 tresult factoryGetClassInfoUnicode(IPluginFactory*, int32 index, PClassInfoW* info) {
   const ClassData* data = classAt(index);
   if (!data || !info) return kInvalidArgument;
-  std::memcpy(info->cid, data->cid->bytes, 16);
-  info->cardinality = kManyInstances;
-  copyText(info->category, data->category);
+  fillClassIdentity(info, data);
   std::memcpy(info->name, data->nameW, sizeof info->name);
   info->classFlags = data->classFlags;
   copyText(info->subCategories, data->subCategories);
