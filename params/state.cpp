@@ -17,7 +17,9 @@ int stateRead(IBStream* stream, void** buffer, int64_t* length, int64_t maxLengt
     return 0;
   }
   if (size > maxLength || static_cast<uint64_t>(size) > SIZE_MAX) return -1;
-  auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+  // Zeroed: a stream that reports more bytes than it delivered leaves no unset
+  // memory for the readers to test and store.
+  auto* bytes = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(size), 1));
   if (!bytes) return -1;
   int64 offset = 0;
   while (offset < size) {

@@ -26,13 +26,14 @@ uint32 streamRelease(IBStream* s) { return --self(s)->refCount; }
 
 tresult streamRead(IBStream* s, void* buffer, int32 numBytes, int32* numBytesRead) {
   MemoryStream* m = self(s);
-  m->reads++;
+  const size_t call = static_cast<size_t>(m->reads++);
   int64_t available = std::max<int64_t>(0, static_cast<int64_t>(m->data.size()) - m->position);
   int64_t count = std::min<int64_t>(std::max(numBytes, 0), available);
   if (m->readLimit >= 0) count = std::min<int64_t>(count, m->readLimit);
+  if (call < m->readPlan.size() && m->readPlan[call] >= 0) count = std::min<int64_t>(count, m->readPlan[call]);
   if (count > 0) std::memcpy(buffer, m->data.data() + m->position, static_cast<size_t>(count));
   m->position += count;
-  if (numBytesRead) *numBytesRead = static_cast<int32>(count);
+  if (numBytesRead) *numBytesRead = static_cast<int32>(count + m->readOverreport);
   return m->readResult;
 }
 
@@ -51,8 +52,8 @@ tresult streamWrite(IBStream* s, void* buffer, int32 numBytes, int32* numBytesWr
 
 tresult streamSeek(IBStream* s, int64 pos, int32 mode, int64* result) {
   MemoryStream* m = self(s);
-  m->seeks++;
-  if (m->failSeek || mode == m->failSeekMode) return kResultFalse;
+  const int call = m->seeks++;
+  if (m->failSeek || mode == m->failSeekMode || call == m->failSeekAt) return kResultFalse;
   int64_t base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? m->position : static_cast<int64_t>(m->data.size());
   if (mode < 0 || mode > 2 || base + pos < 0) return kInvalidArgument;
   m->position = base + pos;
@@ -64,7 +65,7 @@ tresult streamTell(IBStream* s, int64* pos) {
   MemoryStream* m = self(s);
   m->tells++;
   if (m->failTell) return kResultFalse;
-  *pos = m->tellOverride >= 0 ? m->tellOverride : m->position;
+  *pos = m->tellOverride >= 0 || m->tellOverrideAny ? m->tellOverride : m->position;
   return kResultOk;
 }
 

@@ -56,7 +56,8 @@ uint32 changesRelease(IParameterChanges*) { return 1; }
 int32 changesGetParameterCount(IParameterChanges* c) {
   ParamChanges* self = changesOf(c);
   if (self->onCount) self->onCount();
-  return self->countOverride >= 0 ? self->countOverride : static_cast<int32>(self->queues.size());
+  return self->countOverride >= 0 || self->countOverrideAny ? self->countOverride
+                                                            : static_cast<int32>(self->queues.size());
 }
 
 IParamValueQueue* changesGetParameterData(IParameterChanges* c, int32 index) {
@@ -113,4 +114,5 @@ void ParamChanges::clear() {
   queues.clear();
   nullAt.clear();
   countOverride = -1;
+  countOverrideAny = false;
 }

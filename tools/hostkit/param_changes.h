@@ -22,6 +22,7 @@ struct ParamChanges {
   std::deque<ParamQueue> queues;  // stable addresses
   std::vector<int> nullAt;        // indexes for which getParameterData gives no queue
   int32_t countOverride = -1;     // what getParameterCount reports instead, when >= 0
+  bool countOverrideAny = false;  // countOverride applies even when negative
   // Runs inside getParameterCount, on the plug-in's thread and in its call: a
   // window onto what the plug-in has set up around its parameter handling.
   std::function<void()> onCount;

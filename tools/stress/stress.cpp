@@ -1,0 +1,351 @@
+// Stress run of one component as a host drives it from two threads: an audio
+// thread calls process with random block sizes and automation, another thread
+// saves and loads the state with valid and invalid data. It checks that
+//  - every saved state is whole: one that was loaded, or one that the audio
+//    thread's automation set (each automated block sets all six parameters to
+//    one "code" tuple, so a mixture of two shows);
+//  - no valid load is lost: while automation pauses, the first block that
+//    starts after setState returned already sounds like the loaded state
+//    (silence for all-zero mixing coefficients, the inverted input for an
+//    input coefficient of -1), and a refused load changes nothing;
+// and reports the worst process call time. Usage: quillfilter_stress [seconds]
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "tools/hostkit/memory_stream.h"
+#include "tools/hostkit/module_loader.h"
+#include "tools/hostkit/param_changes.h"
+#include "vst3/vst3.h"
+
+using namespace vst3;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const Uid componentCid = uidFromWords(0x178C2721, 0x95E6EEA8, 0x716FBEB2, 0x99CBB687);
+const ParamID ids[6] = {0x6a566fcd, 0x71, 0x691a45, 0x6c1b04, 0x62188e, 0x681a08};
+const double mins[6] = {20, 0.5, -1, -1, -1, -1};
+const double maxs[6] = {20000, 10, 1, 1, 1, 1};
+
+using State = std::array<float, 6>;
+using Bits = std::array<uint32_t, 6>;
+
+Bits bitsOf(const State& s) {
+  Bits b;
+  for (int k = 0; k < 6; ++k) b[k] = std::bit_cast<uint32_t>(s[k]);
+  return b;
+}
+
+float clampToRange(int k, float v) {
+  const double d = v;
+  return static_cast<float>(mins[k] > d ? mins[k] : maxs[k] < d ? maxs[k] : d);
+}
+
+// The automation's tuples: code k sets each parameter to a normalized value
+// derived from k; the Lowpass coefficient carries k itself exactly.
+std::array<double, 6> codeNormalized(uint32_t k) {
+  k &= 0xFFFF;
+  return {((k * 13) & 1023) / 1024.0,           ((k * 31) & 1023) / 1024.0,
+          ((k * 40503) & 0xFFFF) / 65536.0,    k / 65536.0,
+          ((k * 9973) & 0xFFFF) / 65536.0,     ((k * 7919 + 12345) & 0xFFFF) / 65536.0};
+}
+
+// Whether a saved state is code tuple k for some k: exact for the linear
+// parameters, within rounding for the logarithmic Cutoff.
+bool isCodeTuple(const State& s) {
+  const double code = (static_cast<double>(s[3]) + 1.0) * 32768.0;
+  if (!(code >= 0 && code < 65536) || code != std::floor(code)) return false;
+  const auto n = codeNormalized(static_cast<uint32_t>(code));
+  for (int k = 1; k < 6; ++k)
+    if (s[k] != static_cast<float>((maxs[k] - mins[k]) * n[k] + mins[k])) return false;
+  const double cutoff = std::exp(n[0] * std::log(1000.0)) * 20.0;
+  return std::fabs(s[0] - cutoff) <= 1e-5 * cutoff;
+}
+
+// Processor time of the calling thread, which stops while it is preempted.
+double threadCpuMicros() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+enum BlockClass : int { kEmpty, kSilent, kInverted, kOther };
+
+struct Shared {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> automate{true};
+  std::atomic<uint64_t> blocksStarted{0};
+  // The class of each finished block, stamped with its number.
+  static constexpr size_t kRing = 4096;
+  std::array<std::atomic<uint64_t>, kRing> stamp{};
+  std::array<std::atomic<int>, kRing> cls{};
+  // Audio thread statistics.
+  double worstMicros = 0;
+  double worstCpuMicros = 0;  // processor time of that call: the rest was spent preempted
+  double worstCpuAny = 0;     // the most processor time any call took
+  int32_t worstBlock = 0;
+  double totalMicros = 0;
+  std::array<uint64_t, 10001> histogram{};  // process call times by whole microsecond
+  uint64_t automatedBlocks = 0;
+};
+
+struct Failures {
+  std::mutex lock;
+  int count = 0;
+  void report(const char* what) {
+    std::lock_guard<std::mutex> g(lock);
+    if (count++ < 20) std::fprintf(stderr, "stress: FAILED: %s\n", what);
+  }
+};
+
+void audioThread(IAudioProcessor* p, Shared* sh, Failures* fail) {
+  std::mt19937 rng(1);
+  std::vector<float> in(1024), out(1024);
+  ParamChanges changes;
+  for (ParamID id : ids) changes.queue(id).points.reserve(2);
+  uint32_t code = 0;
+  uint32_t noise = 12345;
+  while (!sh->stop.load()) {
+    const int32_t n = rng() % 8 == 0 ? 0 : static_cast<int32_t>(rng() % 1025);
+    for (int32_t i = 0; i < n; ++i) {
+      noise = noise * 1664525u + 1013904223u;
+      in[i] = static_cast<float>(static_cast<int32_t>(noise)) / 4294967296.0f;  // within ±0.5
+    }
+    const bool automate = sh->automate.load() && rng() % 4 != 0;
+    const bool after = rng() % 2 == 0;
+    for (int k = 0; k < 6; ++k) {
+      ParamQueue& q = changes.queues[k];
+      q.points.clear();
+      if (!automate) continue;
+      q.points.emplace_back(0, codeNormalized(code)[k]);
+      if (after) q.points.emplace_back(n > 1 ? n - 1 : 1, codeNormalized(code + 1)[k]);
+    }
+    if (automate) {
+      code = (code + (after ? 2 : 1)) & 0xFFFF;
+      sh->automatedBlocks++;
+    }
+
+    float* inCh = in.data();
+    float* outCh = out.data();
+    AudioBusBuffers inBus{1, 0, {&inCh}}, outBus{1, 0, {&outCh}};
+    ProcessData d{};
+    d.numSamples = n;
+    d.numInputs = d.numOutputs = 1;
+    d.inputs = &inBus;
+    d.outputs = &outBus;
+    d.inputParameterChanges = changes.changes();
+
+    const uint64_t number = sh->blocksStarted.fetch_add(1) + 1;
+    const double cpu0 = threadCpuMicros();
+    const auto t0 = Clock::now();
+    const tresult r = p->vtbl->process(p, &d);
+    const double micros = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    const double cpu = threadCpuMicros() - cpu0;
+    if (r != kResultOk) fail->report("process did not return kResultOk");
+    sh->totalMicros += micros;
+    sh->histogram[std::min<size_t>(static_cast<size_t>(micros), 10000)]++;
+    if (micros > sh->worstMicros) {
+      sh->worstMicros = micros;
+      sh->worstCpuMicros = cpu;
+      sh->worstBlock = n;
+    }
+    sh->worstCpuAny = std::max(sh->worstCpuAny, cpu);
+
+    BlockClass c = n == 0 ? kEmpty : kSilent;
+    for (int32_t i = 0; i < n && c != kOther; ++i) {
+      if (!std::isfinite(out[i])) c = kOther;
+      else if (c == kSilent && out[i] != 0.0f) c = kInverted;
+      // The fast approximations leave a gain error that a resonance can ring
+      // up to a few thousandths; other sounds differ by tenths.
+      if (c == kInverted && std::fabs(out[i] + in[i]) > 0.05f) c = kOther;
+    }
+    const size_t slot = number % Shared::kRing;
+    sh->cls[slot].store(c);
+    sh->stamp[slot].store(number);
+  }
+}
+
+bool saveState(IComponent* c, State* s) {
+  MemoryStream stream;
+  if (c->vtbl->getState(c, stream.stream()) != kResultOk || stream.data.size() != 24) return false;
+  for (int k = 0; k < 6; ++k) {
+    uint32_t bits = 0;
+    for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(stream.data[4 * k + b]) << (8 * b);
+    (*s)[k] = std::bit_cast<float>(bits);
+  }
+  return true;
+}
+
+tresult loadState(IComponent* c, const State& s, int fault = 0) {
+  std::vector<unsigned char> bytes;
+  for (float v : s) {
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
+  }
+  MemoryStream stream(bytes);
+  if (fault == 1) stream.data.resize(23);
+  if (fault == 2) stream.data.push_back(0);
+  if (fault == 3) stream.readLimit = 12;
+  if (fault == 4) stream.failTell = true;
+  if (fault == 5) stream.data.clear();
+  return c->vtbl->setState(c, stream.stream());
+}
+
+// The class of the first block with samples that starts after block `after`.
+BlockClass nextHeard(Shared* sh, uint64_t after, Failures* fail) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  for (uint64_t number = after + 1; Clock::now() < deadline;) {
+    const size_t slot = number % Shared::kRing;
+    const uint64_t stamp = sh->stamp[slot].load();
+    if (stamp < number) {
+      std::this_thread::yield();
+      continue;
+    }
+    const int c = sh->cls[slot].load();
+    if (sh->stamp[slot].load() != number) {
+      fail->report("stress: the audio thread ran too far ahead to observe");
+      return kOther;
+    }
+    if (c != kEmpty) return static_cast<BlockClass>(c);
+    ++number;
+  }
+  fail->report("no block ran for 10 seconds");
+  return kOther;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : std::getenv("STRESS_SECONDS") ? std::atof(std::getenv("STRESS_SECONDS")) : 30;
+  LoadedModule module;
+  const std::string path = bundleModulePath(bundlePath());
+  if (!moduleLoad(path, &module) || (module.moduleEntry && !module.moduleEntry(nullptr))) {
+    std::fprintf(stderr, "stress: cannot load %s\n", path.c_str());
+    return 2;
+  }
+  IPluginFactory* f = module.getPluginFactory();
+  IComponent* c = nullptr;
+  void* obj = nullptr;
+  if (f->vtbl->createInstance(f, reinterpret_cast<const char*>(componentCid.bytes),
+                              reinterpret_cast<const char*>(iidIComponent.bytes), &obj) != kResultOk) {
+    std::fprintf(stderr, "stress: the module creates no component\n");
+    return 2;
+  }
+  c = static_cast<IComponent*>(obj);
+  c->vtbl->unknown.queryInterface(c, reinterpret_cast<const char*>(iidIAudioProcessor.bytes), &obj);
+  IAudioProcessor* p = static_cast<IAudioProcessor*>(obj);
+  ProcessSetup setup{kRealtime, kSample32, 1024, 48000};
+  if (c->vtbl->base.initialize(c, nullptr) != kResultOk || p->vtbl->setupProcessing(p, &setup) != kResultOk ||
+      c->vtbl->activateBus(c, kAudio, kInput, 0, 1) != kResultOk ||
+      c->vtbl->activateBus(c, kAudio, kOutput, 0, 1) != kResultOk || c->vtbl->setActive(c, 1) != kResultOk) {
+    std::fprintf(stderr, "stress: set-up refused\n");
+    return 2;
+  }
+
+  Shared sh;
+  Failures fail;
+  std::set<Bits> loaded = {bitsOf({1000.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f})};
+  uint64_t saves = 0, loads = 0, refusals = 0, observed = 0;
+  std::thread audio(audioThread, p, &sh, &fail);
+
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<float> any(-1.5f, 1.5f);
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  auto nextObservation = Clock::now() + std::chrono::milliseconds(100);
+  while (Clock::now() < end) {
+    if (Clock::now() >= nextObservation) {
+      // Automation pauses; two blocks later none of it is in flight.
+      sh.automate.store(false);
+      nextHeard(&sh, sh.blocksStarted.load() + 1, &fail);
+      const float cutoff = 200.0f + static_cast<float>(rng() % 19800), q = 0.5f + static_cast<float>(rng() % 95) / 10;
+      const State silent = {cutoff, q, 0, 0, 0, 0}, inverted = {cutoff, q, -1, 0, 0, 0};
+      State bad = inverted;
+      bad[rng() % 6] = NAN;
+      if (loadState(c, silent) != kResultOk) fail.report("valid state refused");
+      if (nextHeard(&sh, sh.blocksStarted.load(), &fail) != kSilent) fail.report("loaded state (silent) not heard at the next block");
+      if (loadState(c, bad) != kResultFalse) fail.report("state with NaN accepted");
+      if (loadState(c, inverted, 1 + rng() % 5) != kResultFalse) fail.report("broken stream accepted");
+      if (nextHeard(&sh, sh.blocksStarted.load(), &fail) != kSilent) fail.report("refused state changed what is heard");
+      if (loadState(c, inverted) != kResultOk) fail.report("valid state refused");
+      if (nextHeard(&sh, sh.blocksStarted.load(), &fail) != kInverted) fail.report("loaded state (inverted) not heard at the next block");
+      loaded.insert(bitsOf(silent));
+      loaded.insert(bitsOf(inverted));
+      observed += 2;
+      sh.automate.store(true);
+      nextObservation = Clock::now() + std::chrono::milliseconds(100);
+      continue;
+    }
+    const unsigned action = rng() % 10;
+    if (action < 4) {
+      State s;
+      if (!saveState(c, &s)) {
+        fail.report("getState failed");
+        continue;
+      }
+      ++saves;
+      if (!loaded.count(bitsOf(s)) && !isCodeTuple(s)) {
+        char what[160];
+        std::snprintf(what, sizeof what, "torn state saved: %g %g %g %g %g %g", s[0], s[1], s[2], s[3], s[4], s[5]);
+        fail.report(what);
+      }
+    } else if (action < 8) {
+      State s;
+      for (int k = 0; k < 6; ++k) {
+        s[k] = static_cast<float>(mins[k] + (maxs[k] - mins[k]) * (any(rng) + 1.5f) / 3.0f);
+        if (rng() % 50 == 0) s[k] = rng() % 2 ? INFINITY : -INFINITY;
+      }
+      State adjusted;
+      for (int k = 0; k < 6; ++k) adjusted[k] = clampToRange(k, s[k]);
+      loaded.insert(bitsOf(adjusted));  // before the load: the audio thread may pick it up at once
+      if (loadState(c, s) != kResultOk) fail.report("valid state refused");
+      ++loads;
+    } else {
+      State s = {1000, 0.5f, 1, 0, 0, 0};
+      const int fault = static_cast<int>(rng() % 6);
+      if (fault == 0) s[rng() % 6] = NAN;
+      if (loadState(c, s, fault) != kResultFalse) fail.report("invalid state accepted");
+      ++refusals;
+    }
+  }
+  sh.stop.store(true);
+  audio.join();
+
+  const uint64_t blocks = sh.blocksStarted.load();
+  std::printf("stress: %.0f s, %llu blocks (%llu automated), %llu saves checked, %llu loads, %llu refusals, "
+              "%llu loads heard\n",
+              seconds, static_cast<unsigned long long>(blocks), static_cast<unsigned long long>(sh.automatedBlocks),
+              static_cast<unsigned long long>(saves), static_cast<unsigned long long>(loads),
+              static_cast<unsigned long long>(refusals), static_cast<unsigned long long>(observed));
+  auto percentile = [&](double part) {
+    uint64_t seen = 0;
+    for (size_t us = 0; us < sh.histogram.size(); ++us)
+      if ((seen += sh.histogram[us]) >= part * static_cast<double>(blocks)) return static_cast<int>(us) + 1;
+    return 10001;
+  };
+  std::printf("stress: process call mean %.2f us, 99.9%% below %d us, 99.999%% below %d us, worst %.1f us "
+              "(block of %d samples, %.1f us of it on the processor); most processor time in one call %.1f us\n",
+              blocks ? sh.totalMicros / static_cast<double>(blocks) : 0.0, percentile(0.999), percentile(0.99999),
+              sh.worstMicros, sh.worstBlock, sh.worstCpuMicros, sh.worstCpuAny);
+
+  c->vtbl->setActive(c, 0);
+  c->vtbl->base.terminate(c);
+  p->vtbl->unknown.release(p);
+  c->vtbl->unknown.release(c);
+  if (module.moduleExit) module.moduleExit();
+  moduleUnload(&module);
+  std::printf("stress: %d failures\n", fail.count);
+  return fail.count ? 1 : 0;
+}

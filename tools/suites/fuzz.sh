@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each fuzz target for a bounded time,
+# starting from its stored inputs in tests/fuzz/corpus/<name>.
+#   FUZZ_SECONDS   time per target (default 30)
+#   FUZZ_TARGETS   which targets (default: state text process sequence)
+#   FUZZ_FORKS     parallel fuzzing processes per target (default 1)
+# New inputs go to build/fuzz/corpus/<name>, crashes to build/fuzz/crashes/<name>.
+# Ends with "fuzz: N passed, N failed".
+set -u -o pipefail
+cd "$(dirname "$0")/../.."
+
+jobs=${JOBS:-8}
+seconds=${FUZZ_SECONDS:-30}
+targets=${FUZZ_TARGETS:-state text process sequence}
+forks=${FUZZ_FORKS:-1}
+passed=0
+failed=0
+
+log=$(mktemp)
+if ! cmake --preset fuzz >"$log" 2>&1 || ! cmake --build --preset fuzz -j "$jobs" >>"$log" 2>&1; then
+  cat "$log"
+  rm -f "$log"
+  echo "fuzz: 0 passed, 1 failed"
+  exit 1
+fi
+rm -f "$log"
+
+# Streams may claim lengths no allocator can give: the module must see the
+# allocation fail, not the sanitizer stop the run.
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+[ -x /usr/lib/llvm-14/bin/llvm-symbolizer ] && export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+
+for name in $targets; do
+  work=build/fuzz/corpus/$name
+  crashes=build/fuzz/crashes/$name
+  out=build/fuzz/fuzz-$name.log
+  mkdir -p "$work" "$crashes"
+  fork=()
+  [ "$forks" -gt 1 ] && fork=(-fork="$forks" -ignore_crashes=0)
+  build/fuzz/tests/fuzz/fuzz_"$name" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    -malloc_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$crashes/" \
+    "$work" "tests/fuzz/corpus/$name" >"$out" 2>&1
+  rc=$?
+  execs=$(grep -E '^stat::number_of_executed_units' "$out" | awk '{s += $2} END {print s + 0}')
+  rate=$(grep -E '^stat::average_exec_per_sec' "$out" | awk '{s += $2} END {print s + 0}')
+  if [ -z "$execs" ] || [ "$execs" = 0 ]; then
+    execs=$(grep -oE '^#[0-9]+' "$out" | tail -1 | tr -d '#')
+  fi
+  if [ "$rc" -eq 0 ]; then
+    echo "fuzz $name: ok, ${execs:-?} executions, ${rate:-?} per second, ${seconds} s"
+    passed=$((passed + 1))
+  else
+    echo "fuzz $name: FAILED (exit $rc), ${execs:-?} executions; log $out, inputs in $crashes"
+    grep -E 'check failed|ERROR:|SUMMARY:|runtime error' "$out" | head -5
+    failed=$((failed + 1))
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
