@@ -48,9 +48,7 @@ tresult controllerIEditControllerQueryInterface(IEditController* self, const cha
 // [UI thread]
 uint32 controllerIEditControllerAddRef(IEditController* self) { return controllerAddRef(fromEditController(self)); }
 // [UI thread]
-uint32 controllerIEditControllerRelease(IEditController* self) {
-  return controllerRelease(fromEditController(self));
-}
+uint32 controllerIEditControllerRelease(IEditController* self) { return controllerRelease(fromEditController(self)); }
 
 // [UI thread]
 tresult controllerIMidiMappingQueryInterface(IMidiMapping* self, const char* iid, void** obj) {

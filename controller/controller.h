@@ -39,14 +39,13 @@ vst3::ParamValue controllerNormalizedParamToPlain(vst3::IEditController* self, v
 vst3::ParamValue controllerPlainParamToNormalized(vst3::IEditController* self, vst3::ParamID id,
                                                   vst3::ParamValue plainValue);
 vst3::ParamValue controllerGetParamNormalized(vst3::IEditController* self, vst3::ParamID id);
-vst3::tresult controllerSetParamNormalized(vst3::IEditController* self, vst3::ParamID id,
-                                           vst3::ParamValue value);
+vst3::tresult controllerSetParamNormalized(vst3::IEditController* self, vst3::ParamID id, vst3::ParamValue value);
 
 // Value text (text.cpp).
 vst3::tresult controllerGetParamStringByValue(vst3::IEditController* self, vst3::ParamID id,
                                               vst3::ParamValue valueNormalized, vst3::char16* string);
-vst3::tresult controllerGetParamValueByString(vst3::IEditController* self, vst3::ParamID id,
-                                              vst3::char16* string, vst3::ParamValue* valueNormalized);
+vst3::tresult controllerGetParamValueByString(vst3::IEditController* self, vst3::ParamID id, vst3::char16* string,
+                                              vst3::ParamValue* valueNormalized);
 
 // [any thread] Parses a decimal number: optional "-", digits, optional "." and
 // digits; reading stops at anything else. Nothing is stored for a null pointer.

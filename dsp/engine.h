@@ -6,21 +6,21 @@
 // one second-order section in transposed direct form II, and a flag that the
 // coefficients are out of date. Plain data; owns and allocates nothing.
 struct engine {
-    float fs;            // sample rate, Hz
-    float cutoff;        // parameter input 0, Hz
-    float q;             // parameter input 1
-    float inputCoeff;    // parameter input 2
-    float lowpassCoeff;  // parameter input 3
-    float bandpassCoeff; // parameter input 4
-    float highpassCoeff; // parameter input 5
-    float s1;
-    float s2;
-    float b0;
-    float b1;
-    float b2;
-    float a1;
-    float a2;
-    uint8_t changed;     // 1: an input was written since the last plugin_reset
+  float fs;             // sample rate, Hz
+  float cutoff;         // parameter input 0, Hz
+  float q;              // parameter input 1
+  float inputCoeff;     // parameter input 2
+  float lowpassCoeff;   // parameter input 3
+  float bandpassCoeff;  // parameter input 4
+  float highpassCoeff;  // parameter input 5
+  float s1;
+  float s2;
+  float b0;
+  float b1;
+  float b2;
+  float a1;
+  float a2;
+  uint8_t changed;  // 1: an input was written since the last plugin_reset
 };
 
 // Stores the rate only; the caller runs plugin_reset right after.

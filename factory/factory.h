@@ -6,5 +6,4 @@
 extern const vst3::IPluginFactoryVtbl factoryVtbl;
 
 // [any thread] Creates a component or a controller by class ID.
-vst3::tresult factoryCreateInstance(vst3::IPluginFactory* self, vst3::FIDString cid, vst3::FIDString iid,
-                                    void** obj);
+vst3::tresult factoryCreateInstance(vst3::IPluginFactory* self, vst3::FIDString cid, vst3::FIDString iid, void** obj);

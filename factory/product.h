@@ -6,8 +6,7 @@
 #include "vst3/uid.h"
 
 inline constexpr vst3::Uid dataPluginCID = vst3::uidFromWords(0x178C2721, 0x95E6EEA8, 0x716FBEB2, 0x99CBB687);
-inline constexpr vst3::Uid dataControllerCID =
-    vst3::uidFromWords(0x37749A4D, 0x4AA41574, 0x17EA4DAF, 0x6C935C59);
+inline constexpr vst3::Uid dataControllerCID = vst3::uidFromWords(0x37749A4D, 0x4AA41574, 0x17EA4DAF, 0x6C935C59);
 
 inline constexpr char dataVendor[] = "Quenmark";
 inline constexpr char dataVendorUrl[] = "https://quenmark.example/quillfilter";
@@ -21,7 +20,6 @@ inline constexpr char dataSdkVersion[] = "VST VST 3.7.12 | Glint";
 
 // UTF-16 forms, zero to the end of their 64 units.
 inline constexpr vst3::char16 dataProductNameW[64] = u"Fernstride 2nd-order IIR filter example";
-inline constexpr vst3::char16 dataVST3ControllerNameW[64] =
-    u"Fernstride 2nd-order IIR filter example Controller";
+inline constexpr vst3::char16 dataVST3ControllerNameW[64] = u"Fernstride 2nd-order IIR filter example Controller";
 inline constexpr vst3::char16 dataProductVersionW[64] = u"1.3.0.1";
 inline constexpr vst3::char16 dataVST3SDKVersionW[64] = u"VST 3.7.12";

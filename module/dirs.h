@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-extern int32_t refs;    // successful entries not yet matched by an exit
-extern char* bindir;    // folder of the module file, no trailing separator
-extern char* datadir;   // the bundle's Contents/Resources folder
+extern int32_t refs;   // successful entries not yet matched by an exit
+extern char* bindir;   // folder of the module file, no trailing separator
+extern char* datadir;  // the bundle's Contents/Resources folder
 
 // Allocate-and-format; null when the allocation fails. The caller frees.
 char* x_asprintf(const char* format, ...);

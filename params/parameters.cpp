@@ -6,6 +6,7 @@ using vst3::kCanAutomate;
 
 // The default normalized values are the images of the plain defaults; for
 // Cutoff ln(1000/20) / ln(1000).
+// clang-format off
 const vst3::ParameterInfo parameterInfo[kParameterCount] = {
     {.id = kParamCutoff, .title = u"Cutoff", .shortTitle = u"Cutoff", .units = u"Hz", .stepCount = 0,
      .defaultNormalizedValue = 0.5663233347786729, .unitId = 0, .flags = kCanAutomate},
@@ -32,6 +33,7 @@ const ParameterData parameterInData[kParameterCount] = {
 };
 
 const uint64_t parameterInfoToDataIndex[kParameterCount] = {0, 1, 2, 3, 4, 5};
+// clang-format on
 
 int parameterIndexById(vst3::ParamID id) {
   switch (id) {

@@ -24,10 +24,10 @@ inline constexpr uint32_t kParameterLog = 8;
 
 // One mapping record per parameter.
 struct ParameterData {
-  uint64_t index;   // engine input the parameter drives
+  uint64_t index;  // engine input the parameter drives
   double min;
   double max;
-  double def;       // default plain value
+  double def;  // default plain value
   uint32_t flags;
   double logRatio;  // ln(max / min) for the logarithmic curve, else 0
 };

@@ -95,8 +95,7 @@ struct IAudioProcessorVtbl {
   FUnknownSlots<IAudioProcessor> unknown;
   tresult (*setBusArrangements)(IAudioProcessor* self, SpeakerArrangement* inputs, int32 numIns,
                                 SpeakerArrangement* outputs, int32 numOuts);
-  tresult (*getBusArrangement)(IAudioProcessor* self, BusDirection dir, int32 index,
-                               SpeakerArrangement* arr);
+  tresult (*getBusArrangement)(IAudioProcessor* self, BusDirection dir, int32 index, SpeakerArrangement* arr);
   tresult (*canProcessSampleSize)(IAudioProcessor* self, int32 symbolicSampleSize);
   uint32 (*getLatencySamples)(IAudioProcessor* self);
   tresult (*setupProcessing)(IAudioProcessor* self, ProcessSetup* setup);
@@ -164,10 +163,8 @@ struct IEditControllerVtbl {
   tresult (*getState)(IEditController* self, IBStream* state);
   int32 (*getParameterCount)(IEditController* self);
   tresult (*getParameterInfo)(IEditController* self, int32 paramIndex, ParameterInfo* info);
-  tresult (*getParamStringByValue)(IEditController* self, ParamID id, ParamValue valueNormalized,
-                                   char16* string);
-  tresult (*getParamValueByString)(IEditController* self, ParamID id, char16* string,
-                                   ParamValue* valueNormalized);
+  tresult (*getParamStringByValue)(IEditController* self, ParamID id, ParamValue valueNormalized, char16* string);
+  tresult (*getParamValueByString)(IEditController* self, ParamID id, char16* string, ParamValue* valueNormalized);
   ParamValue (*normalizedParamToPlain)(IEditController* self, ParamID id, ParamValue valueNormalized);
   ParamValue (*plainParamToNormalized)(IEditController* self, ParamID id, ParamValue plainValue);
   ParamValue (*getParamNormalized)(IEditController* self, ParamID id);

@@ -40,14 +40,18 @@ using CtrlNumber = int16;
 // The result codes differ per platform: COM HRESULTs on Windows, a small
 // counting enum elsewhere. Both sets are kept so either can be checked anywhere.
 struct ResultCodes {
-  tresult noInterface, resultOk, resultFalse, invalidArgument, notImplemented,
-      internalError, notInitialized, outOfMemory;
+  tresult noInterface, resultOk, resultFalse, invalidArgument, notImplemented, internalError, notInitialized,
+      outOfMemory;
 };
 
-inline constexpr ResultCodes kResultCodesCom = {
-    static_cast<tresult>(0x80004002u), 0, 1, static_cast<tresult>(0x80070057u),
-    static_cast<tresult>(0x80004001u), static_cast<tresult>(0x80004005u),
-    static_cast<tresult>(0x8000FFFFu), static_cast<tresult>(0x8007000Eu)};
+inline constexpr ResultCodes kResultCodesCom = {static_cast<tresult>(0x80004002u),
+                                                0,
+                                                1,
+                                                static_cast<tresult>(0x80070057u),
+                                                static_cast<tresult>(0x80004001u),
+                                                static_cast<tresult>(0x80004005u),
+                                                static_cast<tresult>(0x8000FFFFu),
+                                                static_cast<tresult>(0x8007000Eu)};
 inline constexpr ResultCodes kResultCodesPlain = {-1, 0, 1, 2, 3, 4, 5, 6};
 inline constexpr ResultCodes kResultCodes = kComCompatible ? kResultCodesCom : kResultCodesPlain;
 

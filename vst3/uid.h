@@ -22,8 +22,7 @@ constexpr Uid uidFromWords(uint32 w1, uint32 w2, uint32 w3, uint32 w4, UidOrder 
   Uid id{};
   const uint32 words[4] = {w1, w2, w3, w4};
   for (int w = 0; w < 4; ++w)
-    for (int b = 0; b < 4; ++b)
-      id.bytes[w * 4 + b] = static_cast<unsigned char>(words[w] >> (24 - 8 * b));
+    for (int b = 0; b < 4; ++b) id.bytes[w * 4 + b] = static_cast<unsigned char>(words[w] >> (24 - 8 * b));
   if (order == UidOrder::com) {
     // Reverse the first word and each 16-bit half of the second.
     for (int b = 0; b < 4; ++b) id.bytes[b] = static_cast<unsigned char>(w1 >> (8 * b));
@@ -47,8 +46,7 @@ inline constexpr Uid iidIPluginFactory3 = uidFromWords(0x4555A2AB, 0xC1234E57, 0
 inline constexpr Uid iidIPluginBase = uidFromWords(0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625);
 inline constexpr Uid iidIComponent = uidFromWords(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 inline constexpr Uid iidIAudioProcessor = uidFromWords(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
-inline constexpr Uid iidIProcessContextRequirements =
-    uidFromWords(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);
+inline constexpr Uid iidIProcessContextRequirements = uidFromWords(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);
 inline constexpr Uid iidIEditController = uidFromWords(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
 inline constexpr Uid iidIEditController2 = uidFromWords(0x7F4EFE59, 0xF3204967, 0xAC27A3AE, 0xAFB63038);
 inline constexpr Uid iidIMidiMapping = uidFromWords(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);

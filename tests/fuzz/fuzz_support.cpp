@@ -115,8 +115,8 @@ IEditController* fuzzCreateController() {
 
 IAudioProcessor* fuzzProcessorOf(IComponent* component) {
   void* obj = nullptr;
-  const tresult r = component->vtbl->unknown.queryInterface(
-      component, reinterpret_cast<const char*>(iidIAudioProcessor.bytes), &obj);
+  const tresult r =
+      component->vtbl->unknown.queryInterface(component, reinterpret_cast<const char*>(iidIAudioProcessor.bytes), &obj);
   FUZZ_CHECK(r == kResultOk && obj != nullptr);
   return static_cast<IAudioProcessor*>(obj);
 }

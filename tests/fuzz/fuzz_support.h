@@ -32,13 +32,15 @@ struct FuzzInput {
   bool flag() { return u8() & 1; }
   size_t pick(size_t count) { return count ? u8() % count : 0; }
   template <class T, size_t N>
-  T oneOf(const T (&table)[N]) { return table[pick(N)]; }
+  T oneOf(const T (&table)[N]) {
+    return table[pick(N)];
+  }
 };
 
 // Prints what failed and aborts, so that libFuzzer keeps the input as a crash.
 [[noreturn]] void fuzzFail(const char* file, int line, const char* what, const char* detail = "");
-#define FUZZ_CHECK(cond, ...) \
-  do {                        \
+#define FUZZ_CHECK(cond, ...)                                        \
+  do {                                                               \
     if (!(cond)) fuzzFail(__FILE__, __LINE__, #cond, ##__VA_ARGS__); \
   } while (0)
 

@@ -173,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::vector<float>> inputCopy;
     for (const std::vector<float*>& channels : inputs.channels)
       for (float* ch : channels)
-        inputCopy.emplace_back(ch && shared.empty() ? std::vector<float>(ch, ch + std::max(numSamples, 0)) : std::vector<float>{});
+        inputCopy.emplace_back(ch && shared.empty() ? std::vector<float>(ch, ch + std::max(numSamples, 0))
+                                                    : std::vector<float>{});
 
     FUZZ_CHECK(p->vtbl->process(p, &d) == kResultOk);
     if (checkMxcsr)

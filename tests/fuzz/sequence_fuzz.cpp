@@ -39,10 +39,10 @@ struct Model {
   bool initialized = false;
   TBool inputActive = 0, outputActive = 0;
   bool ready = false;
-  std::optional<float> rate;      // set by setupProcessing
-  bool activeRateSound = false;   // the rate at the last activation was sound
-  std::array<bool, 6> nan{};      // parameter may hold NaN: one was sent (stored or skipped)
-  std::optional<Values> shared;   // exact saved values, while known
+  std::optional<float> rate;     // set by setupProcessing
+  bool activeRateSound = false;  // the rate at the last activation was sound
+  std::array<bool, 6> nan{};     // parameter may hold NaN: one was sent (stored or skipped)
+  std::optional<Values> shared;  // exact saved values, while known
   std::optional<std::vector<unsigned char>> lastSaved;
 };
 
@@ -154,7 +154,9 @@ void opSetState(FuzzInput& in, const Component& x, Model& m) {
   if (kind < 4) {
     valid = true;
     for (int k = 0; k < 6; ++k) {
-      v[k] = in.flag() ? in.f32() : static_cast<float>(fuzzParams[k].min + (fuzzParams[k].max - fuzzParams[k].min) * (in.u8() / 255.0));
+      v[k] = in.flag()
+                 ? in.f32()
+                 : static_cast<float>(fuzzParams[k].min + (fuzzParams[k].max - fuzzParams[k].min) * (in.u8() / 255.0));
       valid = valid && !std::isnan(v[k]);
     }
     stream.data = fuzzStateBytes(v.data());
@@ -163,7 +165,10 @@ void opSetState(FuzzInput& in, const Component& x, Model& m) {
     stream.data.assign(lengths[in.u8() % 4], 0);
   } else if (kind == 5) {
     stream.data = fuzzStateBytes(defaults.data());
-    if (in.flag()) stream.failTell = true; else stream.readLimit = in.u8() % 24;
+    if (in.flag())
+      stream.failTell = true;
+    else
+      stream.readLimit = in.u8() % 24;
   } else if (kind == 6 && m.lastSaved) {
     stream.data = *m.lastSaved;
     fuzzStateValues(stream.data.data(), v.data());
@@ -187,12 +192,12 @@ tresult faceQuery(const Component& x, int face, const Uid& iid, void** obj) {
   return x.c->vtbl->unknown.queryInterface(x.c, id, obj);
 }
 uint32 faceAddRef(const Component& x, int face) {
-  return face == 1 ? x.p->vtbl->unknown.addRef(x.p)
+  return face == 1   ? x.p->vtbl->unknown.addRef(x.p)
          : face == 2 ? x.r->vtbl->unknown.addRef(x.r)
                      : x.c->vtbl->unknown.addRef(x.c);
 }
 uint32 faceRelease(const Component& x, int face) {
-  return face == 1 ? x.p->vtbl->unknown.release(x.p)
+  return face == 1   ? x.p->vtbl->unknown.release(x.p)
          : face == 2 ? x.r->vtbl->unknown.release(x.r)
                      : x.c->vtbl->unknown.release(x.c);
 }
@@ -258,9 +263,7 @@ void opQueries(FuzzInput& in, const Component& x, const Model& m) {
       FUZZ_CHECK(x.c->vtbl->getRoutingInfo(x.c, &a, &b) == kNotImplemented);
       break;
     }
-    default:
-      FUZZ_CHECK(x.p->vtbl->setProcessing(x.p, static_cast<TBool>(in.u8())) == kNotImplemented);
-      break;
+    default: FUZZ_CHECK(x.p->vtbl->setProcessing(x.p, static_cast<TBool>(in.u8())) == kNotImplemented); break;
   }
   (void)m;
 }
@@ -274,8 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Model m;
   x.p = fuzzProcessorOf(x.c);
   void* obj = nullptr;
-  FUZZ_CHECK(x.c->vtbl->unknown.queryInterface(
-                 x.c, reinterpret_cast<const char*>(iidIProcessContextRequirements.bytes), &obj) == kResultOk);
+  FUZZ_CHECK(x.c->vtbl->unknown.queryInterface(x.c, reinterpret_cast<const char*>(iidIProcessContextRequirements.bytes),
+                                               &obj) == kResultOk);
   x.r = static_cast<IProcessContextRequirements*>(obj);
   m.refs = 3;  // the host's, and one for each further face it keeps
   // Hosts initialize first; everything after that is up to the input.
@@ -328,9 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 5:
-      case 11:
-        opProcess(in, x, m);
-        break;
+      case 11: opProcess(in, x, m); break;
       case 6: {
         MemoryStream stream;
         const uint8_t limit = in.u8();
@@ -343,26 +344,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       }
-      case 7:
-        opSetState(in, x, m);
-        break;
+      case 7: opSetState(in, x, m); break;
       case 8: {
         const int32_t counts[] = {1, 0, 2, -1};
         const int32_t ins = counts[in.u8() % 4], outs = counts[in.u8() % 4];
         SpeakerArrangement a[2] = {in.oneOf(arrangements), in.oneOf(arrangements)};
         SpeakerArrangement b[2] = {in.oneOf(arrangements), in.oneOf(arrangements)};
-        const tresult want = ins < 0 || outs < 0                                          ? kInvalidArgument
+        const tresult want = ins < 0 || outs < 0                                       ? kInvalidArgument
                              : ins == 1 && outs == 1 && a[0] == kMono && b[0] == kMono ? kResultOk
                                                                                        : kResultFalse;
-        FUZZ_CHECK(x.p->vtbl->setBusArrangements(x.p, ins > 0 ? a : nullptr, ins, outs > 0 ? b : nullptr, outs) == want);
+        FUZZ_CHECK(x.p->vtbl->setBusArrangements(x.p, ins > 0 ? a : nullptr, ins, outs > 0 ? b : nullptr, outs) ==
+                   want);
         break;
       }
-      case 9:
-        opQueryInterface(in, x, m);
-        break;
-      default:
-        opQueries(in, x, m);
-        break;
+      case 9: opQueryInterface(in, x, m); break;
+      default: opQueries(in, x, m); break;
     }
   }
 

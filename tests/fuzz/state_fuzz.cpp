@@ -17,8 +17,8 @@ namespace {
 // larger than any stream here, up to lengths that cannot be allocated.
 // (Lengths near 2 GiB, where reading takes several calls, cost a second
 // each under the sanitizers and can only fail here: they are left out.)
-const int64_t tellValues[] = {0,   1,         23,        24,       25,      28,      48,               -1,
-                              -24, INT64_MIN, INT64_MAX, 1 << 16, 100000, 1 << 20, int64_t{1} << 41, 4096};
+const int64_t tellValues[] = {
+    0, 1, 23, 24, 25, 28, 48, -1, -24, INT64_MIN, INT64_MAX, 1 << 16, 100000, 1 << 20, int64_t{1} << 41, 4096};
 
 struct Plan {
   bool failSeek = false;

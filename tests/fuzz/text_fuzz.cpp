@@ -18,9 +18,27 @@ using ParseFn = void (*)(const char16* text, double* value);
 
 const char16 alphabet[16] = {u'0', u'1', u'2', u'5', u'7', u'9', u'.', u'-',
                              u'+', u' ', u'e', u',', u'0', u'3', u'8', u'.'};
-const double specials[] = {0.0,          1.0,       0.5,   -0.0,     0.25,          -0.5,     1.5,
-                           NAN,          INFINITY,  -INFINITY, 1e300,   -1e300,        5e-324,   -5e-324,
-                           2.2250738585072014e-308, 0.5663233347786729, 1e6, 1e15, 1e16, 3.0, 1000.0};
+const double specials[] = {0.0,
+                           1.0,
+                           0.5,
+                           -0.0,
+                           0.25,
+                           -0.5,
+                           1.5,
+                           NAN,
+                           INFINITY,
+                           -INFINITY,
+                           1e300,
+                           -1e300,
+                           5e-324,
+                           -5e-324,
+                           2.2250738585072014e-308,
+                           0.5663233347786729,
+                           1e6,
+                           1e15,
+                           1e16,
+                           3.0,
+                           1000.0};
 const ParamID oddIds[] = {0, 0x72, 0x70, 0xFFFFFFFFu, 0x6a566fce, 0x6a566fcc, 0x691a44, 0x1000071};
 
 constexpr double tenth = 0.1;
@@ -98,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The text, with its terminator, in a buffer of exactly its size.
   std::u16string units;
-  while (!in.empty() && units.size() < 127) units += (mode & 8) ? alphabet[in.u8() & 15] : static_cast<char16>(in.u16());
+  while (!in.empty() && units.size() < 127)
+    units += (mode & 8) ? alphabet[in.u8() & 15] : static_cast<char16>(in.u16());
   char16* text = static_cast<char16*>(std::malloc((units.size() + 1) * sizeof(char16)));
   units.copy(text, units.size());
   text[units.size()] = 0;

@@ -28,8 +28,8 @@ TEST(ComponentToController, SavedStateGivesTheComponentsValues) {
   ASSERT_EQ(ctrl->vtbl->setComponentState(ctrl, stream.stream()), kResultOk);
 
   // Each value the controller reports is the component's float, widened.
-  const ParamID ids[6] = {host::idCutoff, host::idQ, host::idInput, host::idLowpass, host::idBandpass,
-                          host::idHighpass};
+  const ParamID ids[6] = {host::idCutoff,  host::idQ,        host::idInput,
+                          host::idLowpass, host::idBandpass, host::idHighpass};
   const double normalized[6] = {0.25, 0.8, 0.1, 0.9, 0.3, 0.7};
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE(k);

@@ -43,8 +43,7 @@ TEST(ControllerCreation, HandsOutTheEditControllerFaceOnly) {
   void* obj = &sentinel;
   EXPECT_EQ(f->vtbl->createInstance(f, iidOf(controllerClassId), nullptr, &obj), kNoInterface);
   EXPECT_EQ(obj, &sentinel);
-  EXPECT_EQ(f->vtbl->createInstance(f, iidOf(controllerClassId), iidOf(iidIEditController), nullptr),
-            kInvalidArgument);
+  EXPECT_EQ(f->vtbl->createInstance(f, iidOf(controllerClassId), iidOf(iidIEditController), nullptr), kInvalidArgument);
 }
 
 TEST(ControllerCreation, InstancesAreIndependent) {
@@ -65,7 +64,7 @@ struct QueryCase {
   const char* what;
   bool throughMidi;  // called through the IMidiMapping face
   const Uid* iid;
-  int answer;        // 0: the record, 1: the IMidiMapping face, -1: none
+  int answer;  // 0: the record, 1: the IMidiMapping face, -1: none
 };
 
 const QueryCase queryCases[] = {

@@ -207,8 +207,8 @@ TEST_F(ControllerValues, FollowsTheComponentState) {
   expectNormalized(ctrl, defaults);
 
   // Infinities are clamped; extra bytes after the six values are ignored.
-  MemoryStream longer(floatBytes({std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 1,
-                                  0, 0, 0, 7}));
+  MemoryStream longer(
+      floatBytes({std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 1, 0, 0, 0, 7}));
   ASSERT_EQ(longer.data.size(), 28u);
   EXPECT_EQ(ctrl->vtbl->setComponentState(ctrl, longer.stream()), kResultOk);
   const double clamped[6] = {1.0, 0.0, 1.0, 0.5, 0.5, 0.5};

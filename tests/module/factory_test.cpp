@@ -137,8 +137,8 @@ TEST(Factory, QueryInterface) {
     EXPECT_EQ(obj, nullptr);
   }
   // The other platform's bytes for the same interface are another interface.
-  const Uid foreign = uidFromWords(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F,
-                                   kComCompatible ? UidOrder::plain : UidOrder::com);
+  const Uid foreign =
+      uidFromWords(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F, kComCompatible ? UidOrder::plain : UidOrder::com);
   void* obj = f;
   EXPECT_EQ(f->vtbl->unknown.queryInterface(f, reinterpret_cast<const char*>(foreign.bytes), &obj), kNoInterface);
   EXPECT_EQ(obj, nullptr);
@@ -183,8 +183,8 @@ TEST(Factory, PlatformResultCodesAndIdentifierBytes) {
   void* obj = nullptr;
   EXPECT_EQ(f->vtbl->unknown.queryInterface(f, reinterpret_cast<const char*>(factory3), &obj), kResultOk);
   EXPECT_EQ(obj, f);
-  EXPECT_EQ(static_cast<uint32_t>(f->vtbl->unknown.queryInterface(
-                f, reinterpret_cast<const char*>(iidIComponent.bytes), &obj)),
+  EXPECT_EQ(static_cast<uint32_t>(
+                f->vtbl->unknown.queryInterface(f, reinterpret_cast<const char*>(iidIComponent.bytes), &obj)),
             noInterface);
   PClassInfo info;
   EXPECT_EQ(static_cast<uint32_t>(f->vtbl->getClassInfo(f, 2, &info)), invalidArgument);

@@ -56,10 +56,11 @@ TEST(ParameterTable, InfoRecordsAsShown) {
 }
 
 TEST(ParameterTable, LookupById) {
-  const vst3::ParamID ids[] = {kParamCutoff,       kParamQ,           kParamInputCoeff,
-                               kParamLowpassCoeff, kParamBandpassCoeff, kParamHighpassCoeff};
+  const vst3::ParamID ids[] = {kParamCutoff,       kParamQ, kParamInputCoeff, kParamLowpassCoeff, kParamBandpassCoeff,
+                               kParamHighpassCoeff};
   for (int k = 0; k < kParameterCount; ++k) EXPECT_EQ(parameterIndexById(ids[k]), k);
-  for (vst3::ParamID unknown : {0u, 1u, 0x70u, 0x6a566fceu, vst3::kNoParamId}) EXPECT_EQ(parameterIndexById(unknown), -1);
+  for (vst3::ParamID unknown : {0u, 1u, 0x70u, 0x6a566fceu, vst3::kNoParamId})
+    EXPECT_EQ(parameterIndexById(unknown), -1);
 }
 
 TEST(ParameterMapping, WorkedValues) {
@@ -130,10 +131,12 @@ TEST(ParameterAdjust, SwitchAndIntegerRules) {
     double in, out;
   };
   const Case cases[] = {
-      {&switchAndInteger, 0.5, 1.0}, {&switchAndInteger, 0.49, 0.0}, {&switchAndInteger, 2.5, 1.0},
-      {&switchAndInteger, -3.0, 0.0}, {&switchAndInteger, kNaN, 0.0}, {&otherSwitch, 0.75, 1.0},
-      {&integer, 0.49, 0.0},          {&integer, 0.5, 1.0},           {&integer, -0.5, -1.0},
-      {&integer, 2.5, 3.0},           {&integer, -2.5, -3.0},         {&integer, -0.0, 0.0},
+      {&switchAndInteger, 0.5, 1.0},  {&switchAndInteger, 0.49, 0.0},
+      {&switchAndInteger, 2.5, 1.0},  {&switchAndInteger, -3.0, 0.0},
+      {&switchAndInteger, kNaN, 0.0}, {&otherSwitch, 0.75, 1.0},
+      {&integer, 0.49, 0.0},          {&integer, 0.5, 1.0},
+      {&integer, -0.5, -1.0},         {&integer, 2.5, 3.0},
+      {&integer, -2.5, -3.0},         {&integer, -0.0, 0.0},
       {&integer, 1e12, 2147483647.0}, {&integer, -1e12, -2147483648.0},
       {&narrowInteger, 7.4, 2.0},     {&narrowInteger, -7.4, -2.0},
   };

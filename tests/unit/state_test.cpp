@@ -42,7 +42,7 @@ ReadResult readAll(MemoryStream& s) {
 
 TEST(StateRead, ReadsWholeStreamFromFirstByte) {
   MemoryStream s(floatBytes({1, 2, 3, 4, 5, 6, 7}));
-  s.position = 28;  // just written, still at the end
+  s.position = 28;                    // just written, still at the end
   s.readResult = vst3::kResultFalse;  // only the delivered count matters
   ReadResult r = readAll(s);
   ASSERT_EQ(r.result, 0);

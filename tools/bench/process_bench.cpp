@@ -46,9 +46,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A resonant mix that keeps every coefficient busy (plain values).
 constexpr float kValues[6] = {3000.0f, 6.0f, 0.5f, -0.25f, 0.75f, 0.3f};
-constexpr ParamID kParamIds[6] = {kParamCutoff,        kParamQ,
-                                  kParamInputCoeff,    kParamLowpassCoeff,
-                                  kParamBandpassCoeff, kParamHighpassCoeff};
+constexpr ParamID kParamIds[6] = {
+    kParamCutoff, kParamQ, kParamInputCoeff, kParamLowpassCoeff, kParamBandpassCoeff, kParamHighpassCoeff};
 
 // ---------------------------------------------------------------- the host
 
@@ -71,14 +70,14 @@ bool instanceOpen(IPluginFactory* factory, bool busesActive, Instance* out) {
   PClassInfo info{};
   if (factory->vtbl->getClassInfo(factory, 0, &info) != kResultOk) return false;
   void* obj = nullptr;
-  if (factory->vtbl->createInstance(factory, info.cid, reinterpret_cast<const char*>(iidIComponent.bytes),
-                                    &obj) != kResultOk)
+  if (factory->vtbl->createInstance(factory, info.cid, reinterpret_cast<const char*>(iidIComponent.bytes), &obj) !=
+      kResultOk)
     return false;
   auto* component = static_cast<IComponent*>(obj);
   void* proc = nullptr;
   if (component->vtbl->base.initialize(component, &hostContext) != kResultOk ||
-      component->vtbl->unknown.queryInterface(
-          component, reinterpret_cast<const char*>(iidIAudioProcessor.bytes), &proc) != kResultOk) {
+      component->vtbl->unknown.queryInterface(component, reinterpret_cast<const char*>(iidIAudioProcessor.bytes),
+                                              &proc) != kResultOk) {
     component->vtbl->unknown.release(component);
     return false;
   }
@@ -135,9 +134,7 @@ struct Block {
   Block& operator=(const Block&) = delete;
 };
 
-inline void processCall(const Instance& in, Block& block) {
-  in.processor->vtbl->process(in.processor, &block.data);
-}
+inline void processCall(const Instance& in, Block& block) { in.processor->vtbl->process(in.processor, &block.data); }
 
 // ---------------------------------------------------------------- shared data
 
@@ -279,7 +276,8 @@ void caseChanges(benchmark::State& st, int32_t count, int params) {
   static uint32_t blockIndex = 0;
   for (auto _ : st) {
     ++blockIndex;
-    for (int p = 0; p < params; ++p) changes.queues[static_cast<size_t>(p)].points[0].second = changingValue(blockIndex, p);
+    for (int p = 0; p < params; ++p)
+      changes.queues[static_cast<size_t>(p)].points[0].second = changingValue(blockIndex, p);
     processCall(bench->changing, block);
     benchmark::ClobberMemory();
   }
@@ -477,8 +475,10 @@ class Collector : public benchmark::ConsoleReporter {
       times[name].push_back(run.GetAdjustedCPUTime());
       for (const auto& [key, counter] : run.counters) counters[name][key].push_back(counter.value);
     }
-    if (echo_) benchmark::ConsoleReporter::ReportRuns(runs);
-    else std::fputc('.', stderr);
+    if (echo_)
+      benchmark::ConsoleReporter::ReportRuns(runs);
+    else
+      std::fputc('.', stderr);
   }
   std::map<std::string, std::vector<double>> times;
   std::map<std::string, std::map<std::string, std::vector<double>>> counters;
@@ -533,10 +533,11 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
   auto n = [](int32_t size) { return "/" + std::to_string(size); };
 
   std::printf("\nprocess_bench: %s; %s; %s\n", cpuModel().c_str(), QF_BENCH_COMPILER, QF_BENCH_FLAGS);
-  std::printf("medians of %d interleaved rounds, %.2f s per case and round, mono, 48000 Hz; times in ns\n\n",
-              rounds, caseTime);
-  std::printf("| block | plug-in /call | plug-in /sample | limit /call | JUCE IIR /call | plug-in / limit | "
-              "plug-in / JUCE | 1 Cutoff change /call | 6 changes /call | silence /call |\n");
+  std::printf("medians of %d interleaved rounds, %.2f s per case and round, mono, 48000 Hz; times in ns\n\n", rounds,
+              caseTime);
+  std::printf(
+      "| block | plug-in /call | plug-in /sample | limit /call | JUCE IIR /call | plug-in / limit | "
+      "plug-in / JUCE | 1 Cutoff change /call | 6 changes /call | silence /call |\n");
   std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (int32_t size : kBlockSizes) {
     const double p = t("plugin" + n(size)), l = t("limit" + n(size)), j = t("juce" + n(size));
@@ -559,14 +560,17 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
   std::printf("| mandatory floor (host FTZ/DAZ already set) | %.1f | |\n", floorFlush);
   std::printf("| fixed cost − floor (host FTZ/DAZ already set) | %.1f | ≤ 15 |\n", fixedFlush - floorFlush);
   std::printf("| one Cutoff change per block, extra at 16 | %.1f | ≤ 80 |\n", cutoffExtra);
-  std::printf("| of which the host queue and the mapping (a Cutoff point whose value does not change), at 16 | %.1f | |\n",
-              t("cutoff_same/16") - t("plugin/16"));
+  std::printf(
+      "| of which the host queue and the mapping (a Cutoff point whose value does not change), at 16 | %.1f | |\n",
+      t("cutoff_same/16") - t("plugin/16"));
   std::printf("| six changes per block, extra at 16 | %.1f | |\n", t("six/16") - t("plugin/16"));
   std::printf("| getState + setState round trip | %.1f | |\n", t("state_roundtrip"));
-  std::printf("\nprocess calls at block 64, each timed with the steady clock (%d calls per run; ns; median over the "
-              "processor pairs)\n\n",
-              kLatencyCalls);
-  std::printf("| audio thread | other thread, without pause | p50 | p99.9 | max | p99.9 / alone | other thread's rounds |\n");
+  std::printf(
+      "\nprocess calls at block 64, each timed with the steady clock (%d calls per run; ns; median over the "
+      "processor pairs)\n\n",
+      kLatencyCalls);
+  std::printf(
+      "| audio thread | other thread, without pause | p50 | p99.9 | max | p99.9 / alone | other thread's rounds |\n");
   std::printf("|---|---|---:|---:|---:|---:|---:|\n");
   const struct {
     const char* name;
@@ -598,8 +602,9 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
   const std::vector<double> pairCpu = series("latency_contended", "other_cpu");
   if (!pairCpu.empty()) {
     std::printf("\np99.9 per processor pair (audio thread on CPU %d), ns\n\n", placement.audio);
-    std::printf("| other thread's CPU | plug-in alone | plug-in, getState + setState | plug-in, unrelated spin | "
-                "floor alone | floor, same lock traffic |\n|---:|---:|---:|---:|---:|---:|\n");
+    std::printf(
+        "| other thread's CPU | plug-in alone | plug-in, getState + setState | plug-in, unrelated spin | "
+        "floor alone | floor, same lock traffic |\n|---:|---:|---:|---:|---:|---:|\n");
     const std::vector<double> a = series("latency_alone", "p999_ns"), b = series("latency_contended", "p999_ns"),
                               sp = series("latency_spin", "p999_ns"), fa = series("latency_floor_alone", "p999_ns"),
                               fc = series("latency_floor_contended", "p999_ns");
@@ -625,10 +630,11 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
     if (cpus != c.counters.end() && cpus->second.count("other_cpu"))
       for (double cpu : cpus->second.at("other_cpu")) std::printf(" %.0f", cpu);
     std::printf("\n");
-    std::printf("with getState + setState, plug-in / floor on the same pair, median of pairs: p50 %.2f×, p99.9 %.2f× "
-                "(pairs from %.2f× to %.2f×)\n",
-                median(versusFloorP50), median(versusFloor), *std::min_element(versusFloor.begin(), versusFloor.end()),
-                *std::max_element(versusFloor.begin(), versusFloor.end()));
+    std::printf(
+        "with getState + setState, plug-in / floor on the same pair, median of pairs: p50 %.2f×, p99.9 %.2f× "
+        "(pairs from %.2f× to %.2f×)\n",
+        median(versusFloorP50), median(versusFloor), *std::min_element(versusFloor.begin(), versusFloor.end()),
+        *std::max_element(versusFloor.begin(), versusFloor.end()));
   }
   std::printf("\n| goal | measured | met |\n|---|---:|---|\n");
   auto goal = [](const char* what, double value, double limit, const char* unit) {
@@ -641,8 +647,8 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
   goal("fixed cost − floor (FTZ/DAZ set)", fixedFlush - floorFlush, 15.0, " ns");
   goal("one Cutoff change, extra", cutoffExtra, 80.0, " ns");
   goal("p99.9 contended / alone", loaded / quiet, 2.0, "×");
-  goal("the same for the floor + limit block", counter("latency_floor_contended", "p999_ns") /
-       counter("latency_floor_alone", "p999_ns"), 2.0, "×");
+  goal("the same for the floor + limit block",
+       counter("latency_floor_contended", "p999_ns") / counter("latency_floor_alone", "p999_ns"), 2.0, "×");
 }
 
 // Takes "--name=value" out of argv before Google Benchmark sees it.
@@ -709,8 +715,7 @@ int main(int argc, char** argv) {
     IPluginFactory* factory = bench->module.getPluginFactory();
     bench->pluginAvailable = instanceOpen(factory, true, &bench->plain) &&
                              instanceOpen(factory, true, &bench->changing) &&
-                             instanceOpen(factory, false, &bench->silent) &&
-                             instanceOpen(factory, true, &bench->state);
+                             instanceOpen(factory, false, &bench->silent) && instanceOpen(factory, true, &bench->state);
   }
   if (!bench->pluginAvailable)
     std::fprintf(stderr, "no component from %s: measuring the peers only\n", bundle.c_str());
@@ -727,8 +732,7 @@ int main(int argc, char** argv) {
     cases.emplace_back("plugin" + n, [size](benchmark::State& st) { casePlugin(st, size, false); });
     cases.emplace_back("cutoff" + n, [size](benchmark::State& st) { caseChanges(st, size, 1); });
     cases.emplace_back("six" + n, [size](benchmark::State& st) { caseChanges(st, size, 6); });
-    if (size == 16)
-      cases.emplace_back("cutoff_same" + n, [size](benchmark::State& st) { caseCutoffSame(st, size); });
+    if (size == 16) cases.emplace_back("cutoff_same" + n, [size](benchmark::State& st) { caseCutoffSame(st, size); });
     cases.emplace_back("silence" + n, [size](benchmark::State& st) { caseSilence(st, size); });
   }
   cases.emplace_back("floor", [](benchmark::State& st) { caseFloor(st, false); });
@@ -747,9 +751,11 @@ int main(int argc, char** argv) {
     if (!bench->pluginAvailable) continue;
     for (int pair = r; pair < pairs; pair += rounds) {
       const std::string suffix = "/round" + std::to_string(pair);
-      const std::pair<const char*, Other> latencyCases[] = {
-          {"latency_alone", Other::none}, {"latency_contended", Other::saveLoad}, {"latency_save", Other::save},
-          {"latency_load", Other::load},  {"latency_spin", Other::spin}};
+      const std::pair<const char*, Other> latencyCases[] = {{"latency_alone", Other::none},
+                                                            {"latency_contended", Other::saveLoad},
+                                                            {"latency_save", Other::save},
+                                                            {"latency_load", Other::load},
+                                                            {"latency_spin", Other::spin}};
       for (const auto& [name, mode] : latencyCases) {
         const Other m = mode;
         benchmark::RegisterBenchmark((name + suffix).c_str(),

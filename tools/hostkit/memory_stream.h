@@ -14,17 +14,17 @@ struct MemoryStream {
   uint32_t refCount = 1;
 
   // Faults.
-  bool failSeek = false;     // every seek fails
-  int failSeekMode = -1;     // seeks with this mode fail
+  bool failSeek = false;  // every seek fails
+  int failSeekMode = -1;  // seeks with this mode fail
   bool failTell = false;
-  int32_t readLimit = -1;    // bytes one read delivers at most
-  int64_t writeLimit = -1;   // bytes the stream accepts in all
-  int64_t tellOverride = -1; // what tell reports instead of the position
-  bool tellOverrideAny = false;  // tellOverride applies even when negative
+  int32_t readLimit = -1;                      // bytes one read delivers at most
+  int64_t writeLimit = -1;                     // bytes the stream accepts in all
+  int64_t tellOverride = -1;                   // what tell reports instead of the position
+  bool tellOverrideAny = false;                // tellOverride applies even when negative
   vst3::tresult readResult = vst3::kResultOk;  // result of read whatever it delivered
-  int failSeekAt = -1;       // the seek call with this number (from 0) fails
-  std::vector<int32_t> readPlan;  // bytes the n-th read delivers at most (-1: no cap)
-  int32_t readOverreport = 0;     // added to the count a read reports, not delivered
+  int failSeekAt = -1;                         // the seek call with this number (from 0) fails
+  std::vector<int32_t> readPlan;               // bytes the n-th read delivers at most (-1: no cap)
+  int32_t readOverreport = 0;                  // added to the count a read reports, not delivered
 
   // Call counts, for checks that a refusal happened before any I/O.
   int reads = 0, writes = 0, seeks = 0, tells = 0;

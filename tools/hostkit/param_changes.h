@@ -14,11 +14,11 @@ struct ParamQueue {
   vst3::IParamValueQueue face;  // must stay first
   vst3::ParamID id = 0;
   std::vector<std::pair<int32_t, double>> points;  // (offset, value)
-  int failPoint = -1;  // getPoint with this index answers kResultFalse
+  int failPoint = -1;                              // getPoint with this index answers kResultFalse
 };
 
 struct ParamChanges {
-  vst3::IParameterChanges face;  // must stay first
+  vst3::IParameterChanges face;   // must stay first
   std::deque<ParamQueue> queues;  // stable addresses
   std::vector<int> nullAt;        // indexes for which getParameterData gives no queue
   int32_t countOverride = -1;     // what getParameterCount reports instead, when >= 0

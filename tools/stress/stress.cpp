@@ -58,9 +58,9 @@ float clampToRange(int k, float v) {
 // derived from k; the Lowpass coefficient carries k itself exactly.
 std::array<double, 6> codeNormalized(uint32_t k) {
   k &= 0xFFFF;
-  return {((k * 13) & 1023) / 1024.0,           ((k * 31) & 1023) / 1024.0,
-          ((k * 40503) & 0xFFFF) / 65536.0,    k / 65536.0,
-          ((k * 9973) & 0xFFFF) / 65536.0,     ((k * 7919 + 12345) & 0xFFFF) / 65536.0};
+  return {((k * 13) & 1023) / 1024.0,       ((k * 31) & 1023) / 1024.0,
+          ((k * 40503) & 0xFFFF) / 65536.0, k / 65536.0,
+          ((k * 9973) & 0xFFFF) / 65536.0,  ((k * 7919 + 12345) & 0xFFFF) / 65536.0};
 }
 
 // Whether a saved state is code tuple k for some k: exact for the linear
@@ -166,8 +166,10 @@ void audioThread(IAudioProcessor* p, Shared* sh, Failures* fail) {
 
     BlockClass c = n == 0 ? kEmpty : kSilent;
     for (int32_t i = 0; i < n && c != kOther; ++i) {
-      if (!std::isfinite(out[i])) c = kOther;
-      else if (c == kSilent && out[i] != 0.0f) c = kInverted;
+      if (!std::isfinite(out[i]))
+        c = kOther;
+      else if (c == kSilent && out[i] != 0.0f)
+        c = kInverted;
       // The fast approximations leave a gain error that a resonance can ring
       // up to a few thousandths; other sounds differ by tenths.
       if (c == kInverted && std::fabs(out[i] + in[i]) > 0.05f) c = kOther;
@@ -229,7 +231,9 @@ BlockClass nextHeard(Shared* sh, uint64_t after, Failures* fail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : std::getenv("STRESS_SECONDS") ? std::atof(std::getenv("STRESS_SECONDS")) : 30;
+  const double seconds = argc > 1                        ? std::atof(argv[1])
+                         : std::getenv("STRESS_SECONDS") ? std::atof(std::getenv("STRESS_SECONDS"))
+                                                         : 30;
   LoadedModule module;
   const std::string path = bundleModulePath(bundlePath());
   if (!moduleLoad(path, &module) || (module.moduleEntry && !module.moduleEntry(nullptr))) {
@@ -275,12 +279,14 @@ int main(int argc, char** argv) {
       State bad = inverted;
       bad[rng() % 6] = NAN;
       if (loadState(c, silent) != kResultOk) fail.report("valid state refused");
-      if (nextHeard(&sh, sh.blocksStarted.load(), &fail) != kSilent) fail.report("loaded state (silent) not heard at the next block");
+      if (nextHeard(&sh, sh.blocksStarted.load(), &fail) != kSilent)
+        fail.report("loaded state (silent) not heard at the next block");
       if (loadState(c, bad) != kResultFalse) fail.report("state with NaN accepted");
       if (loadState(c, inverted, 1 + rng() % 5) != kResultFalse) fail.report("broken stream accepted");
       if (nextHeard(&sh, sh.blocksStarted.load(), &fail) != kSilent) fail.report("refused state changed what is heard");
       if (loadState(c, inverted) != kResultOk) fail.report("valid state refused");
-      if (nextHeard(&sh, sh.blocksStarted.load(), &fail) != kInverted) fail.report("loaded state (inverted) not heard at the next block");
+      if (nextHeard(&sh, sh.blocksStarted.load(), &fail) != kInverted)
+        fail.report("loaded state (inverted) not heard at the next block");
       loaded.insert(bitsOf(silent));
       loaded.insert(bitsOf(inverted));
       observed += 2;
@@ -324,21 +330,23 @@ int main(int argc, char** argv) {
   audio.join();
 
   const uint64_t blocks = sh.blocksStarted.load();
-  std::printf("stress: %.0f s, %llu blocks (%llu automated), %llu saves checked, %llu loads, %llu refusals, "
-              "%llu loads heard\n",
-              seconds, static_cast<unsigned long long>(blocks), static_cast<unsigned long long>(sh.automatedBlocks),
-              static_cast<unsigned long long>(saves), static_cast<unsigned long long>(loads),
-              static_cast<unsigned long long>(refusals), static_cast<unsigned long long>(observed));
+  std::printf(
+      "stress: %.0f s, %llu blocks (%llu automated), %llu saves checked, %llu loads, %llu refusals, "
+      "%llu loads heard\n",
+      seconds, static_cast<unsigned long long>(blocks), static_cast<unsigned long long>(sh.automatedBlocks),
+      static_cast<unsigned long long>(saves), static_cast<unsigned long long>(loads),
+      static_cast<unsigned long long>(refusals), static_cast<unsigned long long>(observed));
   auto percentile = [&](double part) {
     uint64_t seen = 0;
     for (size_t us = 0; us < sh.histogram.size(); ++us)
       if ((seen += sh.histogram[us]) >= part * static_cast<double>(blocks)) return static_cast<int>(us) + 1;
     return 10001;
   };
-  std::printf("stress: process call mean %.2f us, 99.9%% below %d us, 99.999%% below %d us, worst %.1f us "
-              "(block of %d samples, %.1f us of it on the processor); most processor time in one call %.1f us\n",
-              blocks ? sh.totalMicros / static_cast<double>(blocks) : 0.0, percentile(0.999), percentile(0.99999),
-              sh.worstMicros, sh.worstBlock, sh.worstCpuMicros, sh.worstCpuAny);
+  std::printf(
+      "stress: process call mean %.2f us, 99.9%% below %d us, 99.999%% below %d us, worst %.1f us "
+      "(block of %d samples, %.1f us of it on the processor); most processor time in one call %.1f us\n",
+      blocks ? sh.totalMicros / static_cast<double>(blocks) : 0.0, percentile(0.999), percentile(0.99999),
+      sh.worstMicros, sh.worstBlock, sh.worstCpuMicros, sh.worstCpuAny);
 
   c->vtbl->setActive(c, 0);
   c->vtbl->base.terminate(c);
