@@ -9,6 +9,7 @@
 #include <xmmintrin.h>
 
 #include "dsp/engine.h"
+#include "tools/bench/limit_loop.h"
 
 namespace {
 
@@ -54,29 +55,6 @@ void BM_plugin_process(benchmark::State& state) {
   reportPerSample(state, count);
 }
 
-// The transposed direct form II with the engine's operations in the engine's
-// order over one block, the state in locals and written back once: what a
-// bit-exact loop cannot beat. It is a function of its own, like the engine's:
-// written inline in the benchmark loop, the state words live on the stack
-// across the benchmark's calls and every sample waits for a store and a load.
-struct LimitState {
-  float b0, b1, b2, a1, a2, s1, s2;
-};
-
-[[gnu::noinline]] void limitBlock(LimitState* e, const float* in, float* out, int64_t count) {
-  const float b0 = e->b0, b1 = e->b1, b2 = e->b2, a1 = e->a1, a2 = e->a2;
-  float s1 = e->s1, s2 = e->s2;
-  for (int64_t i = 0; i < count; ++i) {
-    const float v = in[i];
-    const float y = b0 * v + s1;
-    out[i] = y;
-    s1 = (b1 * v - a1 * y) + s2;
-    s2 = v * b2 - y * a2;
-  }
-  e->s1 = s1;
-  e->s2 = s2;
-}
-
 void BM_limit_loop(benchmark::State& state) {
   const int64_t count = state.range(0);
   const engine e = makeEngine();
@@ -84,7 +62,7 @@ void BM_limit_loop(benchmark::State& state) {
   const std::vector<float> input = noise(count);
   std::vector<float> output(input.size());
   for (auto _ : state) {
-    limitBlock(&limit, input.data(), output.data(), count);
+    limitBlock(&limit, input.data(), output.data(), static_cast<int32_t>(count));
     benchmark::DoNotOptimize(output.data());
     benchmark::ClobberMemory();
   }

@@ -29,6 +29,7 @@
 #include "dsp/engine.h"
 #include "params/parameters.h"
 #include "tools/bench/juce_peer.h"
+#include "tools/bench/limit_loop.h"
 #include "tools/hostkit/memory_stream.h"
 #include "tools/hostkit/module_loader.h"
 #include "tools/hostkit/param_changes.h"
@@ -170,28 +171,6 @@ double changingValue(uint32_t block, int param) {
 }
 
 // ---------------------------------------------------------------- the limit
-
-// The transposed direct form II with the engine's operations in the engine's
-// order over one block, the state in locals and written back once: what a
-// bit-exact block function cannot beat. (Written inline in the benchmark loop,
-// the same loop measured anywhere from 4.5 to 6.5 ns per sample on this machine
-// from one build to the next, so the peer is a function of its own.)
-struct LimitState {
-  float b0, b1, b2, a1, a2, s1, s2;
-};
-[[gnu::noinline]] void limitBlock(LimitState* e, const float* in, float* out, int32_t count) {
-  const float b0 = e->b0, b1 = e->b1, b2 = e->b2, a1 = e->a1, a2 = e->a2;
-  float s1 = e->s1, s2 = e->s2;
-  for (int32_t i = 0; i < count; ++i) {
-    const float v = in[i];
-    const float y = b0 * v + s1;
-    out[i] = y;
-    s1 = (b1 * v - a1 * y) + s2;
-    s2 = v * b2 - y * a2;
-  }
-  e->s1 = s1;
-  e->s2 = s2;
-}
 
 // ---------------------------------------------------------------- the floor
 
