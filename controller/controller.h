@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "params/parameters.h"
+#include "vst3/face.h"
 #include "vst3/interfaces.h"
 #include "vst3/platform.h"
 
@@ -20,6 +21,9 @@ struct controller {
 // The faces' functions step back by their face's index to reach the record.
 static_assert(offsetof(controller, vtblIEditController) == 0);
 static_assert(offsetof(controller, vtblIMidiMapping) == sizeof(void*));
+
+inline controller* controllerOf(vst3::IEditController* face) { return vst3::recordFromFace<controller, 0>(face); }
+inline controller* controllerOf(vst3::IMidiMapping* face) { return vst3::recordFromFace<controller, 1>(face); }
 
 extern const vst3::IEditControllerVtbl controllerVtblIEditController;
 extern const vst3::IMidiMappingVtbl controllerVtblIMidiMapping;

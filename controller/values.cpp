@@ -5,18 +5,11 @@
 
 #include "controller/controller.h"
 #include "params/state.h"
-#include "vst3/face.h"
 
 using namespace vst3;
 
 // The state holds one binary32 per parameter.
 static_assert(kStateSize == 4 * kParameterCount);
-
-namespace {
-
-controller* fromEditController(IEditController* face) { return recordFromFace<controller, 0>(face); }
-
-}  // namespace
 
 int controllerDataPosition(ParamID id) {
   const int infoPosition = parameterIndexById(id);
@@ -61,7 +54,7 @@ ParamValue controllerPlainParamToNormalized(IEditController*, ParamID id, ParamV
 ParamValue controllerGetParamNormalized(IEditController* face, ParamID id) {
   const int k = controllerDataPosition(id);
   if (k < 0) return 0.0;
-  return parameterUnmap(parameterInData[k], fromEditController(face)->plainValues[k]);
+  return parameterUnmap(parameterInData[k], controllerOf(face)->plainValues[k]);
 }
 
 // [UI thread] Stores the sanitized plain value. A NaN is refused, as the
@@ -71,7 +64,7 @@ tresult controllerSetParamNormalized(IEditController* face, ParamID id, ParamVal
   if (k < 0) return kResultFalse;
   const double plain = parameterAdjust(parameterInData[k], parameterMap(parameterInData[k], value));
   if (std::isnan(plain)) return kResultFalse;
-  fromEditController(face)->plainValues[k] = plain;
+  controllerOf(face)->plainValues[k] = plain;
   return kResultOk;
 }
 
@@ -90,7 +83,7 @@ tresult controllerSetComponentState(IEditController* face, IBStream* state) {
   stateDecode(static_cast<const unsigned char*>(buffer), values);
   std::free(buffer);
   if (stateHasNaN(values)) return kResultFalse;
-  controller* self = fromEditController(face);
+  controller* self = controllerOf(face);
   for (int k = 0; k < kParameterCount; ++k)
     self->plainValues[k] = parameterAdjust(parameterInData[k], static_cast<double>(values[k]));
   return kResultOk;
