@@ -17,6 +17,6 @@ tresult createComponent(const char* iid, void** obj) {
   p->context = nullptr;
   // An activation before any setupProcessing still gives a working filter.
   p->sampleRate = 44100.0f;
-  *obj = reinterpret_cast<char*>(p) + face * sizeof(void*);
+  *obj = pluginFace(p, face);
   return kResultOk;
 }
