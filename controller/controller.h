@@ -28,8 +28,6 @@ inline controller* controllerOf(vst3::IMidiMapping* face) { return vst3::recordF
 extern const vst3::IEditControllerVtbl controllerVtblIEditController;
 extern const vst3::IMidiMappingVtbl controllerVtblIMidiMapping;
 
-// The parameterInData position an ID leads to, or -1 for an unknown ID.
-int controllerDataPosition(vst3::ParamID id);
 // Every plain value at its parameter's default.
 void controllerSetDefaults(controller* self);
 

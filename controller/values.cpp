@@ -11,15 +11,6 @@ using namespace vst3;
 // The state holds one binary32 per parameter.
 static_assert(kStateSize == 4 * kParameterCount);
 
-int controllerDataPosition(ParamID id) {
-  const int infoPosition = parameterIndexById(id);
-  if (infoPosition < 0) return -1;
-  const uint64_t dataPosition = parameterInfoToDataIndex[infoPosition];
-  // Guards against a table edit that points past the data records.
-  if (dataPosition >= static_cast<uint64_t>(kParameterCount)) return -1;
-  return static_cast<int>(dataPosition);
-}
-
 void controllerSetDefaults(controller* self) {
   for (int k = 0; k < kParameterCount; ++k) self->plainValues[k] = parameterInData[k].def;
 }
@@ -38,21 +29,21 @@ tresult controllerGetParameterInfo(IEditController*, int32 paramIndex, Parameter
 
 // [UI thread] No clamping: the host sees the curve itself. An unknown ID gives 0.
 ParamValue controllerNormalizedParamToPlain(IEditController*, ParamID id, ParamValue valueNormalized) {
-  const int k = controllerDataPosition(id);
+  const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterMap(parameterInData[k], valueNormalized);
 }
 
 // [UI thread] No clamping. An unknown ID gives 0.
 ParamValue controllerPlainParamToNormalized(IEditController*, ParamID id, ParamValue plainValue) {
-  const int k = controllerDataPosition(id);
+  const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterUnmap(parameterInData[k], plainValue);
 }
 
 // [UI thread] An unknown ID gives 0.
 ParamValue controllerGetParamNormalized(IEditController* face, ParamID id) {
-  const int k = controllerDataPosition(id);
+  const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterUnmap(parameterInData[k], controllerOf(face)->plainValues[k]);
 }
@@ -60,7 +51,7 @@ ParamValue controllerGetParamNormalized(IEditController* face, ParamID id) {
 // [UI thread] Stores the sanitized plain value. A NaN is refused, as the
 // component skips NaN points: the view must not show what the processor never holds.
 tresult controllerSetParamNormalized(IEditController* face, ParamID id, ParamValue value) {
-  const int k = controllerDataPosition(id);
+  const int k = parameterDataIndexById(id);
   if (k < 0) return kResultFalse;
   const double plain = parameterAdjust(parameterInData[k], parameterMap(parameterInData[k], value));
   if (std::isnan(plain)) return kResultFalse;
