@@ -4,6 +4,7 @@
 
 using namespace vst3;
 
+// [any thread]
 tresult createComponent(const char* iid, void** obj) {
   const int face = pluginFaceFor(iid);
   if (face < 0) return kNoInterface;
