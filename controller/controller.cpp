@@ -4,15 +4,11 @@
 
 #include <cstdlib>
 
-#include "vst3/face.h"
 #include "vst3/uid.h"
 
 using namespace vst3;
 
 namespace {
-
-controller* fromEditController(IEditController* face) { return recordFromFace<controller, 0>(face); }
-controller* fromMidiMapping(IMidiMapping* face) { return recordFromFace<controller, 1>(face); }
 
 // Both faces answer alike: the IEditController face for its bases, the
 // IMidiMapping face for IMidiMapping.
@@ -43,25 +39,25 @@ uint32 controllerRelease(controller* self) {
 
 // [UI thread]
 tresult controllerIEditControllerQueryInterface(IEditController* self, const char* iid, void** obj) {
-  return controllerQueryInterface(fromEditController(self), iid, obj);
+  return controllerQueryInterface(controllerOf(self), iid, obj);
 }
 // [UI thread]
-uint32 controllerIEditControllerAddRef(IEditController* self) { return controllerAddRef(fromEditController(self)); }
+uint32 controllerIEditControllerAddRef(IEditController* self) { return controllerAddRef(controllerOf(self)); }
 // [UI thread]
-uint32 controllerIEditControllerRelease(IEditController* self) { return controllerRelease(fromEditController(self)); }
+uint32 controllerIEditControllerRelease(IEditController* self) { return controllerRelease(controllerOf(self)); }
 
 // [UI thread]
 tresult controllerIMidiMappingQueryInterface(IMidiMapping* self, const char* iid, void** obj) {
-  return controllerQueryInterface(fromMidiMapping(self), iid, obj);
+  return controllerQueryInterface(controllerOf(self), iid, obj);
 }
 // [UI thread]
-uint32 controllerIMidiMappingAddRef(IMidiMapping* self) { return controllerAddRef(fromMidiMapping(self)); }
+uint32 controllerIMidiMappingAddRef(IMidiMapping* self) { return controllerAddRef(controllerOf(self)); }
 // [UI thread]
-uint32 controllerIMidiMappingRelease(IMidiMapping* self) { return controllerRelease(fromMidiMapping(self)); }
+uint32 controllerIMidiMappingRelease(IMidiMapping* self) { return controllerRelease(controllerOf(self)); }
 
 // [UI thread] The context is only the mark of being initialized; it is never called.
 tresult controllerInitialize(IEditController* face, FUnknown* context) {
-  controller* self = fromEditController(face);
+  controller* self = controllerOf(face);
   if (self->context) return kResultFalse;
   self->context = context;
   controllerSetDefaults(self);
@@ -70,7 +66,7 @@ tresult controllerInitialize(IEditController* face, FUnknown* context) {
 
 // [UI thread] The values and the handler stay until the next initialize or handler.
 tresult controllerTerminate(IEditController* face) {
-  fromEditController(face)->context = nullptr;
+  controllerOf(face)->context = nullptr;
   return kResultOk;
 }
 
@@ -82,7 +78,7 @@ tresult controllerGetState(IEditController*, IBStream*) { return kNotImplemented
 // [UI thread] Holds exactly one counted reference to the current handler; the
 // old one is released before the new one is taken.
 tresult controllerSetComponentHandler(IEditController* face, IComponentHandler* handler) {
-  controller* self = fromEditController(face);
+  controller* self = controllerOf(face);
   if (handler == self->componentHandler) return kResultOk;
   if (self->componentHandler) self->componentHandler->vtbl->unknown.release(self->componentHandler);
   self->componentHandler = handler;

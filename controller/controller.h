@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "params/parameters.h"
+#include "vst3/face.h"
 #include "vst3/interfaces.h"
 #include "vst3/platform.h"
 
@@ -21,11 +22,12 @@ struct controller {
 static_assert(offsetof(controller, vtblIEditController) == 0);
 static_assert(offsetof(controller, vtblIMidiMapping) == sizeof(void*));
 
+inline controller* controllerOf(vst3::IEditController* face) { return vst3::recordFromFace<controller, 0>(face); }
+inline controller* controllerOf(vst3::IMidiMapping* face) { return vst3::recordFromFace<controller, 1>(face); }
+
 extern const vst3::IEditControllerVtbl controllerVtblIEditController;
 extern const vst3::IMidiMappingVtbl controllerVtblIMidiMapping;
 
-// The parameterInData position an ID leads to, or -1 for an unknown ID.
-int controllerDataPosition(vst3::ParamID id);
 // Every plain value at its parameter's default.
 void controllerSetDefaults(controller* self);
 

@@ -95,7 +95,7 @@ VST3_EXPORT_POSIX void TCharToD(const char16* text, double* value) {
 // [UI thread] The plain value on the curve, unclamped, as normalizedParamToPlain gives it.
 vst3::tresult controllerGetParamStringByValue(vst3::IEditController*, vst3::ParamID id,
                                               vst3::ParamValue valueNormalized, char16* string) {
-  const int k = controllerDataPosition(id);
+  const int k = parameterDataIndexById(id);
   if (k < 0) return vst3::kResultFalse;
   if (!string) return vst3::kInvalidArgument;
   formatPlain(parameterMap(parameterInData[k], valueNormalized), string);
@@ -105,7 +105,7 @@ vst3::tresult controllerGetParamStringByValue(vst3::IEditController*, vst3::Para
 // [UI thread] Any text is accepted; one that is no number reads as 0.
 vst3::tresult controllerGetParamValueByString(vst3::IEditController*, vst3::ParamID id, char16* string,
                                               vst3::ParamValue* valueNormalized) {
-  const int k = controllerDataPosition(id);
+  const int k = parameterDataIndexById(id);
   if (k < 0) return vst3::kResultFalse;
   if (!string || !valueNormalized) return vst3::kInvalidArgument;
   double plain = 0;

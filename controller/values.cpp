@@ -5,27 +5,11 @@
 
 #include "controller/controller.h"
 #include "params/state.h"
-#include "vst3/face.h"
 
 using namespace vst3;
 
 // The state holds one binary32 per parameter.
 static_assert(kStateSize == 4 * kParameterCount);
-
-namespace {
-
-controller* fromEditController(IEditController* face) { return recordFromFace<controller, 0>(face); }
-
-}  // namespace
-
-int controllerDataPosition(ParamID id) {
-  const int infoPosition = parameterIndexById(id);
-  if (infoPosition < 0) return -1;
-  const uint64_t dataPosition = parameterInfoToDataIndex[infoPosition];
-  // Guards against a table edit that points past the data records.
-  if (dataPosition >= static_cast<uint64_t>(kParameterCount)) return -1;
-  return static_cast<int>(dataPosition);
-}
 
 void controllerSetDefaults(controller* self) {
   for (int k = 0; k < kParameterCount; ++k) self->plainValues[k] = parameterInData[k].def;
@@ -45,33 +29,33 @@ tresult controllerGetParameterInfo(IEditController*, int32 paramIndex, Parameter
 
 // [UI thread] No clamping: the host sees the curve itself. An unknown ID gives 0.
 ParamValue controllerNormalizedParamToPlain(IEditController*, ParamID id, ParamValue valueNormalized) {
-  const int k = controllerDataPosition(id);
+  const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterMap(parameterInData[k], valueNormalized);
 }
 
 // [UI thread] No clamping. An unknown ID gives 0.
 ParamValue controllerPlainParamToNormalized(IEditController*, ParamID id, ParamValue plainValue) {
-  const int k = controllerDataPosition(id);
+  const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterUnmap(parameterInData[k], plainValue);
 }
 
 // [UI thread] An unknown ID gives 0.
 ParamValue controllerGetParamNormalized(IEditController* face, ParamID id) {
-  const int k = controllerDataPosition(id);
+  const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
-  return parameterUnmap(parameterInData[k], fromEditController(face)->plainValues[k]);
+  return parameterUnmap(parameterInData[k], controllerOf(face)->plainValues[k]);
 }
 
 // [UI thread] Stores the sanitized plain value. A NaN is refused, as the
 // component skips NaN points: the view must not show what the processor never holds.
 tresult controllerSetParamNormalized(IEditController* face, ParamID id, ParamValue value) {
-  const int k = controllerDataPosition(id);
+  const int k = parameterDataIndexById(id);
   if (k < 0) return kResultFalse;
   const double plain = parameterAdjust(parameterInData[k], parameterMap(parameterInData[k], value));
   if (std::isnan(plain)) return kResultFalse;
-  fromEditController(face)->plainValues[k] = plain;
+  controllerOf(face)->plainValues[k] = plain;
   return kResultOk;
 }
 
@@ -90,7 +74,7 @@ tresult controllerSetComponentState(IEditController* face, IBStream* state) {
   stateDecode(static_cast<const unsigned char*>(buffer), values);
   std::free(buffer);
   if (stateHasNaN(values)) return kResultFalse;
-  controller* self = fromEditController(face);
+  controller* self = controllerOf(face);
   for (int k = 0; k < kParameterCount; ++k)
     self->plainValues[k] = parameterAdjust(parameterInData[k], static_cast<double>(values[k]));
   return kResultOk;

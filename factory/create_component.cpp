@@ -4,6 +4,7 @@
 
 using namespace vst3;
 
+// [any thread]
 tresult createComponent(const char* iid, void** obj) {
   const int face = pluginFaceFor(iid);
   if (face < 0) return kNoInterface;
@@ -17,6 +18,6 @@ tresult createComponent(const char* iid, void** obj) {
   p->context = nullptr;
   // An activation before any setupProcessing still gives a working filter.
   p->sampleRate = 44100.0f;
-  *obj = reinterpret_cast<char*>(p) + face * sizeof(void*);
+  *obj = pluginFace(p, face);
   return kResultOk;
 }

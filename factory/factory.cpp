@@ -57,6 +57,7 @@ tresult factoryQueryInterface(IPluginFactory* self, const char* iid, void** obj)
 
 // [any thread] The factory is static: its count is a constant.
 uint32 factoryAddRef(IPluginFactory*) { return 1; }
+// [any thread]
 uint32 factoryRelease(IPluginFactory*) { return 1; }
 
 // [any thread]

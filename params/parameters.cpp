@@ -47,6 +47,15 @@ int parameterIndexById(vst3::ParamID id) {
   }
 }
 
+int parameterDataIndexById(vst3::ParamID id) {
+  const int infoPosition = parameterIndexById(id);
+  if (infoPosition < 0) return -1;
+  const uint64_t dataPosition = parameterInfoToDataIndex[infoPosition];
+  // Guards against a table edit that points past the data records.
+  if (dataPosition >= static_cast<uint64_t>(kParameterCount)) return -1;
+  return static_cast<int>(dataPosition);
+}
+
 double parameterMap(const ParameterData& record, double normalized) {
   if (record.flags & kParameterLog) return std::exp(normalized * record.logRatio) * record.min;
   return (record.max - record.min) * normalized + record.min;

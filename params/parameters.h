@@ -38,6 +38,9 @@ extern const uint64_t parameterInfoToDataIndex[kParameterCount];
 
 // Position in parameterInfo of the parameter with this ID, or -1.
 int parameterIndexById(vst3::ParamID id);
+// The parameterInData position that an ID leads to through
+// parameterInfoToDataIndex, or -1 for an unknown ID.
+int parameterDataIndexById(vst3::ParamID id);
 
 // Normalized to plain on the record's curve; no rule, no clamping.
 double parameterMap(const ParameterData& record, double normalized);

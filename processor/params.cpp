@@ -54,9 +54,8 @@ void processParams(plugin* p, const ProcessData* data, bool before) {
     if (!queue) continue;
     ParamValue normalized = 0;
     if (!pointFor(queue, before, &normalized)) continue;
-    const int position = parameterIndexById(queue->vtbl->getParameterId(queue));
-    if (position < 0) continue;
-    const uint64_t at = parameterInfoToDataIndex[position];
+    const int at = parameterDataIndexById(queue->vtbl->getParameterId(queue));
+    if (at < 0) continue;
     const ParameterData& record = parameterInData[at];
     const double v = parameterAdjust(record, parameterMap(record, normalized));
     // A NaN would make every output sample NaN and be saved into a state that

@@ -44,7 +44,7 @@ tresult pluginQueryInterface(plugin* p, const char* iid, void** obj) {
     return kNoInterface;
   }
   p->refCount++;
-  *obj = reinterpret_cast<char*>(p) + face * sizeof(void*);
+  *obj = pluginFace(p, face);
   return kResultOk;
 }
 

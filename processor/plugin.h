@@ -74,6 +74,11 @@ void pluginFree(plugin* p);
 // 0, 1 or 2, or -1 for an interface the component does not offer.
 int pluginFaceFor(const char* iid);
 
+// The address of face number `face` (0, 1 or 2) of the record.
+inline void* pluginFace(plugin* p, int face) {
+  return reinterpret_cast<char*>(p) + static_cast<std::size_t>(face) * sizeof(void*);
+}
+
 // The shared part of the three queryInterface entries.
 vst3::tresult pluginQueryInterface(plugin* p, const char* iid, void** obj);
 

@@ -13,11 +13,12 @@ using namespace vst3;
 tresult pluginGetState(IComponent* self, IBStream* state) {
   if (!state) return kResultFalse;
   plugin* p = pluginOf(self);
-  p->stateStream = state;
   auto* bytes = static_cast<unsigned char*>(std::malloc(kStateSize));
   if (!bytes) return kResultFalse;
 
   stateLockTake(p->stateLock);
+  // Under the lock: two saves on two threads would otherwise race on it.
+  p->stateStream = state;
   stateEncode(p->paramValuesShared, bytes);
   // The audio thread then passes on what it could record only while we held the lock.
   p->synced = 0;

@@ -131,4 +131,24 @@ TEST(ComponentThreads, SavesAreWholeSetsAndAudioNeverWaits) {
   EXPECT_EQ(plainOf(c.state()), audioSet(k));
 }
 
+// Two threads saving at once, as a host may do for an autosave beside a user's
+// save: both serialize on the lock and nothing else of the record is shared.
+TEST(ComponentThreads, TwoSavesAtOnce) {
+  Component c;
+  c.start(48000.0);
+  const std::vector<unsigned char> defaults = c.state();
+  std::atomic<int> failures{0};
+  auto saver = [&] {
+    for (int i = 0; i < 2000; ++i) {
+      MemoryStream s;
+      if (c.comp->vtbl->getState(c.comp, s.stream()) != kResultOk || s.data != defaults) failures++;
+    }
+  };
+  std::thread first(saver);
+  std::thread second(saver);
+  first.join();
+  second.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
 }  // namespace

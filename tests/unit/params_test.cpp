@@ -59,8 +59,11 @@ TEST(ParameterTable, LookupById) {
   const vst3::ParamID ids[] = {kParamCutoff,       kParamQ, kParamInputCoeff, kParamLowpassCoeff, kParamBandpassCoeff,
                                kParamHighpassCoeff};
   for (int k = 0; k < kParameterCount; ++k) EXPECT_EQ(parameterIndexById(ids[k]), k);
-  for (vst3::ParamID unknown : {0u, 1u, 0x70u, 0x6a566fceu, vst3::kNoParamId})
+  for (int k = 0; k < kParameterCount; ++k) EXPECT_EQ(parameterDataIndexById(ids[k]), k);
+  for (vst3::ParamID unknown : {0u, 1u, 0x70u, 0x6a566fceu, vst3::kNoParamId}) {
     EXPECT_EQ(parameterIndexById(unknown), -1);
+    EXPECT_EQ(parameterDataIndexById(unknown), -1);
+  }
 }
 
 TEST(ParameterMapping, WorkedValues) {
