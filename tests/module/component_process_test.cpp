@@ -86,10 +86,25 @@ TEST(ComponentProcess, SampleRateReachesTheEngineAtActivation) {
   EXPECT_EQ(c.proc->vtbl->setupProcessing(c.proc, nullptr), kInvalidArgument);
   EXPECT_EQ(c.proc->vtbl->process(c.proc, nullptr), kInvalidArgument);
   // Rates the filter cannot run at are refused and leave the last good one.
-  for (double rate : {0.0, -0.0, -48000.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e39, 1e-40})
+  for (double rate : {0.0, -0.0, -48000.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e39, 2e38, 0.5, 1e-40})
     EXPECT_EQ(c.setup(rate), kInvalidArgument) << rate;
   ASSERT_EQ(c.activate(), kResultOk);
   EXPECT_EQ(bits(c.run(impulse(4))[0]), 0x3F7FFFFCu);
+}
+
+// The ends of the accepted range still give a working filter, also after a
+// change that recomputes the coefficients under the process call's flush mode.
+TEST(ComponentProcess, AcceptedRatesGiveFiniteOutput) {
+  for (double rate : {1.0, 22050.0, 1e9, 1e38}) {
+    SCOPED_TRACE(rate);
+    Component c;
+    c.start(rate);
+    for (double q : {0.0, 1.0}) {
+      ParamChanges changes;
+      changes.point(idCutoff, 0, 1.0).point(idQ, 0, q).point(idHighpass, 0, 1.0).point(idBandpass, 0, 0.0);
+      for (float v : c.run(testSignal(256), &changes)) ASSERT_TRUE(std::isfinite(v));
+    }
+  }
 }
 
 // One block of host automation: points before it, points inside it.
