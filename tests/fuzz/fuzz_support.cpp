@@ -35,10 +35,7 @@ bool sameBits(double a, double b) {
   return (std::isnan(a) && std::isnan(b)) || std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-bool usableRate(double rate) {
-  const float r = static_cast<float>(rate);
-  return std::isnormal(r) && r > 0;
-}
+bool usableRate(double rate) { return rate >= 1.0 && rate <= 1e38; }
 
 namespace {
 

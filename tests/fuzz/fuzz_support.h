@@ -54,8 +54,8 @@ extern const ParamFacts fuzzParams[6];
 double fuzzAdjust(int k, double v);
 float fuzzAdjustFloat(int k, float v);
 bool sameBits(double a, double b);  // equal bits, or both NaN
-// A rate the component must take: a positive normal binary32. Any other rate
-// it may refuse with kInvalidArgument, keeping the rate it had.
+// A rate the component must take: 1 Hz to 1e38 Hz, where its coefficients are
+// finite. Any other rate it may refuse with kInvalidArgument, keeping the rate it had.
 bool usableRate(double rate);
 
 // The loaded module (entered once, never exited: the process ends instead).
