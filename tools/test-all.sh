@@ -59,5 +59,5 @@ if [ -z "${PRESETS:-}" ]; then
   done
 fi
 
-echo "all suites: $passed passed, $failed failed"
+echo "total: $passed passed, $failed failed"
 exit $status
