@@ -16,6 +16,7 @@
 #include "dsp/engine.h"
 #include "tests/module/module_fixture.h"
 #include "tools/hostkit/memory_stream.h"
+#include "tools/hostkit/mono_block.h"
 #include "tools/hostkit/param_changes.h"
 
 namespace host {
@@ -185,24 +186,8 @@ struct Component {
   std::vector<float> run(const std::vector<float>& input, ParamChanges* changes = nullptr) {
     std::vector<float> in = input;
     std::vector<float> out(input.size(), 7.0f);
-    float* inChannel = in.data();
-    float* outChannel = out.data();
-    AudioBusBuffers inBus{};
-    inBus.numChannels = 1;
-    inBus.channelBuffers32 = &inChannel;
-    AudioBusBuffers outBus{};
-    outBus.numChannels = 1;
-    outBus.channelBuffers32 = &outChannel;
-    ProcessData data{};
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = static_cast<int32>(input.size());
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = changes ? changes->changes() : nullptr;
-    EXPECT_EQ(process(data), kResultOk);
+    MonoBlock block(in.data(), out.data(), static_cast<int32>(input.size()), changes ? changes->changes() : nullptr);
+    EXPECT_EQ(process(block.data), kResultOk);
     EXPECT_EQ(in, input) << "the input buffer was written";
     return out;
   }

@@ -32,6 +32,7 @@
 #include "tools/bench/limit_loop.h"
 #include "tools/hostkit/memory_stream.h"
 #include "tools/hostkit/module_loader.h"
+#include "tools/hostkit/mono_block.h"
 #include "tools/hostkit/param_changes.h"
 #include "vst3/vst3.h"
 
@@ -109,33 +110,9 @@ void instanceClose(Instance* in) {
   *in = Instance{};
 }
 
-// One process call's data: one mono bus each way over the shared buffers.
-struct Block {
-  float* input = nullptr;
-  float* output = nullptr;
-  AudioBusBuffers inBus{};
-  AudioBusBuffers outBus{};
-  ProcessData data{};
-
-  Block(float* in, float* out, int32_t count, IParameterChanges* changes) : input(in), output(out) {
-    inBus.numChannels = 1;
-    inBus.channelBuffers32 = &input;
-    outBus.numChannels = 1;
-    outBus.channelBuffers32 = &output;
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = count;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = changes;
-  }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-};
-
-inline void processCall(const Instance& in, Block& block) { in.processor->vtbl->process(in.processor, &block.data); }
+inline void processCall(const Instance& in, MonoBlock& block) {
+  in.processor->vtbl->process(in.processor, &block.data);
+}
 
 // ---------------------------------------------------------------- shared data
 
@@ -225,7 +202,7 @@ void caseFloor(benchmark::State& st, bool hostFlush) {
 
 void casePlugin(benchmark::State& st, int32_t count, bool hostFlush) {
   ParamChanges none;
-  Block block(bench->input.data(), bench->output.data(), count, none.changes());
+  MonoBlock block(bench->input.data(), bench->output.data(), count, none.changes());
   withHostFlush(hostFlush, [&] {
     for (auto _ : st) {
       processCall(bench->plain, block);
@@ -241,7 +218,7 @@ void casePlugin(benchmark::State& st, int32_t count, bool hostFlush) {
 void caseCutoffSame(benchmark::State& st, int32_t count) {
   ParamChanges changes;
   changes.point(kParamCutoff, 0, 0.0);
-  Block block(bench->input.data(), bench->output.data(), count, changes.changes());
+  MonoBlock block(bench->input.data(), bench->output.data(), count, changes.changes());
   for (auto _ : st) {
     processCall(bench->changing, block);
     benchmark::ClobberMemory();
@@ -251,7 +228,7 @@ void caseCutoffSame(benchmark::State& st, int32_t count) {
 void caseChanges(benchmark::State& st, int32_t count, int params) {
   ParamChanges changes;
   for (int p = 0; p < params; ++p) changes.point(kParamIds[p], 0, changingValue(0, p));
-  Block block(bench->input.data(), bench->output.data(), count, changes.changes());
+  MonoBlock block(bench->input.data(), bench->output.data(), count, changes.changes());
   static uint32_t blockIndex = 0;
   for (auto _ : st) {
     ++blockIndex;
@@ -264,7 +241,7 @@ void caseChanges(benchmark::State& st, int32_t count, int params) {
 
 void caseSilence(benchmark::State& st, int32_t count) {
   ParamChanges none;
-  Block block(bench->input.data(), bench->output.data(), count, none.changes());
+  MonoBlock block(bench->input.data(), bench->output.data(), count, none.changes());
   for (auto _ : st) {
     processCall(bench->silent, block);
     benchmark::ClobberMemory();
@@ -375,7 +352,7 @@ void caseLatency(benchmark::State& st, Other mode, bool floorOnly, int round) {
   LimitState filter{e.b0, e.b1, e.b2, e.a1, e.a2, 0.0f, 0.0f};
   std::vector<float> durations(kLatencyCalls);
   ParamChanges none;
-  Block block(bench->input.data(), bench->output.data(), kLatencyBlock, none.changes());
+  MonoBlock block(bench->input.data(), bench->output.data(), kLatencyBlock, none.changes());
   std::atomic<bool> stop{false};
   std::atomic<bool> started{false};
   std::atomic<uint64_t> rounds{0};
@@ -652,7 +629,7 @@ void checkSameOutput() {
   if (!instanceOpen(factory, true, &fresh)) return;
   std::vector<float> ours(512), peer(512), limit(512);
   ParamChanges none;
-  Block block(bench->input.data(), ours.data(), 512, none.changes());
+  MonoBlock block(bench->input.data(), ours.data(), 512, none.changes());
   processCall(fresh, block);
   instanceClose(&fresh);
   jucePeerReset(bench->juce);

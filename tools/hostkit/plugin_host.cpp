@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tools/hostkit/memory_stream.h"
+#include "tools/hostkit/mono_block.h"
 
 using namespace vst3;
 
@@ -195,24 +196,8 @@ tresult HostedComponent::getState(std::vector<unsigned char>* bytes) {
 }
 
 tresult HostedComponent::process(const float* in, float* out, int n, IParameterChanges* changes) {
-  float* inChannels[1] = {const_cast<float*>(in)};
-  float* outChannels[1] = {out};
-  AudioBusBuffers inBus{};
-  inBus.numChannels = 1;
-  inBus.channelBuffers32 = inChannels;
-  AudioBusBuffers outBus{};
-  outBus.numChannels = 1;
-  outBus.channelBuffers32 = outChannels;
-  ProcessData data{};
-  data.processMode = kOffline;
-  data.symbolicSampleSize = kSample32;
-  data.numSamples = n;
-  data.numInputs = 1;
-  data.numOutputs = 1;
-  data.inputs = &inBus;
-  data.outputs = &outBus;
-  data.inputParameterChanges = changes;
-  return processor_->vtbl->process(processor_, &data);
+  MonoBlock block(const_cast<float*>(in), out, n, changes, kOffline);
+  return processor_->vtbl->process(processor_, &block.data);
 }
 
 // ---- controller ----
