@@ -2,6 +2,7 @@
 // Compiled-in constants; nothing configures them at run time.
 #pragma once
 
+#include "product_config.h"
 #include "vst3/types.h"
 #include "vst3/uid.h"
 
@@ -9,17 +10,17 @@ inline constexpr vst3::Uid dataPluginCID = vst3::uidFromWords(0x178C2721, 0x95E6
 inline constexpr vst3::Uid dataControllerCID = vst3::uidFromWords(0x37749A4D, 0x4AA41574, 0x17EA4DAF, 0x6C935C59);
 
 inline constexpr char dataVendor[] = "Quenmark";
-inline constexpr char dataVendorUrl[] = "https://quenmark.example/quillfilter";
-inline constexpr char dataVendorEmail[] = "support@quenmark.example";
+inline constexpr char dataVendorUrl[] = QF_VENDOR_URL;
+inline constexpr char dataVendorEmail[] = QF_VENDOR_EMAIL;
 
 inline constexpr char dataProductName[] = "Fernstride 2nd-order IIR filter example";
 inline constexpr char dataControllerName[] = "Fernstride 2nd-order IIR filter example Controller";
-inline constexpr char dataProductVersion[] = "1.3.0.1";
+inline constexpr char dataProductVersion[] = QF_VERSION;
 inline constexpr char dataSubCategories[] = "Fx|Filter";
 inline constexpr char dataSdkVersion[] = "VST VST 3.7.12 | Glint";
 
 // UTF-16 forms, zero to the end of their 64 units.
 inline constexpr vst3::char16 dataProductNameW[64] = u"Fernstride 2nd-order IIR filter example";
 inline constexpr vst3::char16 dataVST3ControllerNameW[64] = u"Fernstride 2nd-order IIR filter example Controller";
-inline constexpr vst3::char16 dataProductVersionW[64] = u"1.3.0.1";
+inline constexpr vst3::char16 dataProductVersionW[64] = u"" QF_VERSION;
 inline constexpr vst3::char16 dataVST3SDKVersionW[64] = u"VST 3.7.12";
