@@ -2,19 +2,15 @@
 # Builds everything (release preset) and runs the demo: a five-second sine
 # sweep filtered by a lowpass into demo/out.wav, the filter's response drawn
 # into demo/response.svg (and demo/response.png when rsvg-convert is there)
-# and printed as a table of gains at octave frequencies.
+# and printed as a table of gains at octave frequencies. Missing packages of
+# tools/packages/*.txt are installed first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 
-jobs=${JOBS:-$(nproc)}
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+install_packages
 echo "Building (release preset)..."
-if ! { cmake --preset release && cmake --build --preset release -j "$jobs"; } >"$log" 2>&1; then
-  cat "$log"
-  echo "demo: the build failed" >&2
-  exit 1
-fi
+build_preset release || { echo "demo: the build failed" >&2; exit 1; }
 
 bin=build/release/bin
 mkdir -p demo

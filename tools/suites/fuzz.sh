@@ -9,22 +9,18 @@
 # Ends with "fuzz: N passed, N failed".
 set -u -o pipefail
 cd "$(dirname "$0")/../.."
+source tools/lib.sh
 
-jobs=${JOBS:-8}
 seconds=${FUZZ_SECONDS:-30}
 targets=${FUZZ_TARGETS:-state text process sequence}
 forks=${FUZZ_FORKS:-1}
 passed=0
 failed=0
 
-log=$(mktemp)
-if ! cmake --preset fuzz >"$log" 2>&1 || ! cmake --build --preset fuzz -j "$jobs" >>"$log" 2>&1; then
-  cat "$log"
-  rm -f "$log"
+if ! build_preset fuzz; then
   echo "fuzz: 0 passed, 1 failed"
   exit 1
 fi
-rm -f "$log"
 
 # Streams may claim lengths no allocator can give: the module must see the
 # allocation fail, not the sanitizer stop the run.

@@ -4,21 +4,18 @@
 # ThreadSanitizer (STRESS_TSAN_SECONDS, default 10). Ends with "stress: N passed, N failed".
 set -u -o pipefail
 cd "$(dirname "$0")/../.."
+source tools/lib.sh
 
-jobs=${JOBS:-8}
 seconds=${STRESS_SECONDS:-30}
 tsan_seconds=${STRESS_TSAN_SECONDS:-10}
 passed=0
 failed=0
 
 run() {
-  local preset=$1 time=$2 log
-  log=$(mktemp)
-  if ! cmake --preset "$preset" >"$log" 2>&1 ||
-     ! cmake --build --preset "$preset" -j "$jobs" --target quillfilter_stress >>"$log" 2>&1; then
-    cat "$log"
-    echo "stress ($preset): build failed"
-    failed=$((failed + 1)); rm -f "$log"; return
+  local preset=$1 time=$2
+  if ! build_preset "$preset" quillfilter_stress; then
+    failed=$((failed + 1))
+    return
   fi
   echo "stress ($preset, ${time} s):"
   if TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" "build/$preset/tools/stress/quillfilter_stress" "$time"; then
@@ -26,7 +23,6 @@ run() {
   else
     failed=$((failed + 1))
   fi
-  rm -f "$log"
 }
 
 run release "$seconds"
