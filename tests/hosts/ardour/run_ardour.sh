@@ -3,12 +3,17 @@
 # build a session around the plug-in, render, save, reopen with only the
 # plug-in's own state and render again. Every step runs under a timeout with
 # private HOME and XDG folders, the dummy audio backend and no display.
-# Usage: run_ardour.sh BUNDLE WORK_DIR SCRIPTS_DIR RENDER_CHECK
+# Usage: run_ardour.sh BUNDLE ARCH_DIR VERSION WORK_DIR SCRIPTS_DIR RENDER_CHECK
+# (ARCH_DIR is the bundle's module folder, e.g. x86_64-linux; VERSION is the
+# build's version, which the scan must report).
 set -u -o pipefail
 bundle=$(realpath "$1")
-work=$(realpath -m "$2")
-scripts=$(realpath "$3")
-check=$4
+arch_dir=$2
+version=$3
+work=$(realpath -m "$4")
+scripts=$(realpath "$5")
+check=$6
+cid=178C272195E6EEA8716FBEB299CBB687  # the component's class ID
 samples=24000   # half a second at the session's 48000 Hz
 failures=0
 
@@ -25,7 +30,7 @@ cp "$scripts"/qf_player.lua "$scripts"/qf_recorder.lua "$work/config/ardour7/scr
 # A private VST 3 folder. Ardour trusts its scan cache only when it is newer
 # than the module, in whole seconds: date the copy back.
 cp -r "$bundle" "$work/vst3/quillfilter.vst3"
-so=$work/vst3/quillfilter.vst3/Contents/x86_64-linux/quillfilter.so
+so=$work/vst3/quillfilter.vst3/Contents/$arch_dir/quillfilter.so
 touch -d "@$(( $(date +%s) - 10 ))" "$so"
 
 # The scanner's exit status says nothing; its cache file does.
@@ -39,8 +44,8 @@ if [ ! -f "$cache" ]; then
   fail "no scan cache $cache"
   exit 1
 fi
-for attr in 'uid="178C272195E6EEA8716FBEB299CBB687"' 'name="Fernstride 2nd-order IIR filter example"' \
-            'vendor="Quenmark"' 'category="Fx|Filter"' 'version="1.3.0.1"' 'n_inputs="1"' 'n_outputs="1"' \
+for attr in "uid=\"$cid\"" 'name="Fernstride 2nd-order IIR filter example"' \
+            'vendor="Quenmark"' 'category="Fx|Filter"' "version=\"$version\"" 'n_inputs="1"' 'n_outputs="1"' \
             'n_aux_inputs="0"' 'n_aux_outputs="0"' 'n_midi_inputs="0"' 'n_midi_outputs="0"'; do
   grep -q "<VST3Info [^>]*$attr" "$cache" || fail "scan cache lacks $attr"
 done
@@ -88,7 +93,7 @@ n=0
 for expected in highpass mid; do
   n=$((n + 1))
   sed -n "${n}p" "$work/chunks.b64" >"$work/chunk-$n.b64"
-  "$check" chunk "$work/chunk-$n.b64" 178C272195E6EEA8716FBEB299CBB687 "$expected" || failures=$((failures + 1))
+  "$check" chunk "$work/chunk-$n.b64" "$cid" "$expected" || failures=$((failures + 1))
 done
 session reopen
 "$check" same "$work/render-create.f32" "$work/render-reopen.f32" || failures=$((failures + 1))
