@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "module/dirs.h"
+#include "module/libc_versions.h"
 #include "vst3/platform.h"
 
 // [any thread] Shared exit; its address also anchors the search for the module's own file.
