@@ -74,3 +74,9 @@ test_preset() {
   echo "$preset: $counts"
   return $status
 }
+
+# summary_counts FILE: "P F" from the last "NAME: P passed, F failed" line of
+# the file; "0 1" when it has none (the part stopped before its summary).
+summary_counts() {
+  awk '/^[^ ]+: [0-9]+ passed, [0-9]+ failed$/ {line = $2 " " $4} END {print (line == "" ? "0 1" : line)}' "$1"
+}

@@ -24,7 +24,7 @@ part() {
   echo "=== $name"
   "$@" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-  counts=$(awk '/^[^ ]+: [0-9]+ passed, [0-9]+ failed$/ {line = $2 " " $4} END {print (line == "" ? "0 1" : line)}' "$log")
+  counts=$(summary_counts "$log")
   rm -f "$log"
   passed=$((passed + ${counts% *}))
   failed=$((failed + ${counts#* }))

@@ -27,26 +27,16 @@ bool check(bool ok, const char* what) {
   return ok;
 }
 
-uint32_t floatBits(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
+// The bits of a value as another type of the same size (std::bit_cast is newer than g++ 10).
+template <class To, class From>
+To bitCast(From from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
 }
-float bitsFloat(uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, sizeof f);
-  return f;
-}
-uint64_t doubleBits(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return b;
-}
-double bitsDouble(uint64_t b) {
-  double d;
-  std::memcpy(&d, &b, sizeof d);
-  return d;
-}
+
+const char* iid(const Uid& id) { return reinterpret_cast<const char*>(id.bytes); }
 
 // A fixed-capacity stream, enough for the plug-in's state.
 struct Stream {
@@ -104,6 +94,9 @@ const FUnknownVtbl contextVtbl = {{contextQuery, contextRef, contextRef}};
 FUnknown hostContext = {&contextVtbl};
 
 constexpr ParamID kCutoff = 0x6a566fcd;
+// Cutoff's default, normalized (0.5663233347786729), and as a plain value (999.9999999999999).
+constexpr uint64_t kCutoffDefaultBits = 0x3FE21F521D3AC100u;
+constexpr uint64_t kCutoffDefaultPlainBits = 0x408F3FFFFFFFFFFFu;
 
 // Settings given as the component's 24-byte state (plain values in position
 // order: Cutoff, Q, Input, Lowpass, Bandpass, Highpass), or none for the
@@ -127,8 +120,7 @@ constexpr ImpulseCase kImpulseCases[] = {
 // The controller's conversions go through the C library's exp and log.
 void checkController(IPluginFactory* factory, const char* cid) {
   void* obj = nullptr;
-  if (!check(factory->vtbl->createInstance(factory, cid, reinterpret_cast<const char*>(iidIEditController.bytes),
-                                           &obj) == kResultOk && obj,
+  if (!check(factory->vtbl->createInstance(factory, cid, iid(iidIEditController), &obj) == kResultOk && obj,
              "controller: created"))
     return;
   auto* c = static_cast<IEditController*>(obj);
@@ -136,16 +128,16 @@ void checkController(IPluginFactory* factory, const char* cid) {
   check(c->vtbl->getParameterCount(c) == 6, "controller: six parameters");
   ParameterInfo info{};
   check(c->vtbl->getParameterInfo(c, 0, &info) == kResultOk && info.id == kCutoff &&
-            doubleBits(info.defaultNormalizedValue) == 0x3FE21F521D3AC100u,
+            bitCast<uint64_t>(info.defaultNormalizedValue) == kCutoffDefaultBits,
         "controller: cutoff's default normalized value bits");
-  check(doubleBits(c->vtbl->normalizedParamToPlain(c, kCutoff, bitsDouble(0x3FE21F521D3AC100u))) ==
-            0x408F3FFFFFFFFFFFu,
+  check(bitCast<uint64_t>(c->vtbl->normalizedParamToPlain(c, kCutoff, bitCast<double>(kCutoffDefaultBits))) ==
+            kCutoffDefaultPlainBits,
         "controller: cutoff to plain (exp) bits");
-  check(doubleBits(c->vtbl->plainParamToNormalized(c, kCutoff, 1000.0)) == 0x3FE21F521D3AC100u,
+  check(bitCast<uint64_t>(c->vtbl->plainParamToNormalized(c, kCutoff, 1000.0)) == kCutoffDefaultBits,
         "controller: cutoff to normalized (log) bits");
   String128 text{};
   const char16 expected[] = u"999.99";
-  check(c->vtbl->getParamStringByValue(c, kCutoff, bitsDouble(0x3FE21F521D3AC100u), text) == kResultOk &&
+  check(c->vtbl->getParamStringByValue(c, kCutoff, bitCast<double>(kCutoffDefaultBits), text) == kResultOk &&
             std::memcmp(text, expected, sizeof expected) == 0,
         "controller: cutoff's default as text");
   check(c->vtbl->base.terminate(c) == kResultOk, "controller: terminate");
@@ -154,9 +146,7 @@ void checkController(IPluginFactory* factory, const char* cid) {
 
 void checkImpulse(IPluginFactory* factory, const char* cid, const ImpulseCase& t) {
   void* obj = nullptr;
-  if (factory->vtbl->createInstance(factory, cid, reinterpret_cast<const char*>(iidIComponent.bytes), &obj) !=
-          kResultOk ||
-      !obj) {
+  if (factory->vtbl->createInstance(factory, cid, iid(iidIComponent), &obj) != kResultOk || !obj) {
     check(false, t.name);
     return;
   }
@@ -170,8 +160,7 @@ void checkImpulse(IPluginFactory* factory, const char* cid, const ImpulseCase& t
     ok = ok && comp->vtbl->setState(comp, &s.face) == kResultOk;
   }
   void* p = nullptr;
-  ok = ok && comp->vtbl->unknown.queryInterface(comp, reinterpret_cast<const char*>(iidIAudioProcessor.bytes), &p) ==
-                 kResultOk;
+  ok = ok && comp->vtbl->unknown.queryInterface(comp, iid(iidIAudioProcessor), &p) == kResultOk;
   auto* proc = static_cast<IAudioProcessor*>(p);
   float in[64] = {1.0f};
   float out[64] = {};
@@ -203,9 +192,9 @@ void checkImpulse(IPluginFactory* factory, const char* cid, const ImpulseCase& t
     proc->vtbl->unknown.release(proc);
   }
   for (int n = 0; ok && n < t.count; ++n) {
-    if (floatBits(out[n]) != t.response[n]) {
-      std::printf("     sample %d: 0x%08X, expected 0x%08X (%.9g)\n", n, floatBits(out[n]), t.response[n],
-                  static_cast<double>(bitsFloat(t.response[n])));
+    if (bitCast<uint32_t>(out[n]) != t.response[n]) {
+      std::printf("     sample %d: 0x%08X, expected 0x%08X (%.9g)\n", n, bitCast<uint32_t>(out[n]), t.response[n],
+                  static_cast<double>(bitCast<float>(t.response[n])));
       ok = false;
     }
   }
@@ -223,10 +212,7 @@ void checkFactory(IPluginFactory* factory) {
     return;
   void* obj = nullptr;
   char controllerCid[16] = {};
-  const bool created =
-      factory->vtbl->createInstance(factory, info.cid, reinterpret_cast<const char*>(iidIComponent.bytes), &obj) ==
-          kResultOk &&
-      obj;
+  const bool created = factory->vtbl->createInstance(factory, info.cid, iid(iidIComponent), &obj) == kResultOk && obj;
   if (!check(created, "component: created")) return;
   auto* comp = static_cast<IComponent*>(obj);
   check(comp->vtbl->getControllerClassId(comp, controllerCid) == kResultOk, "component: controller class");
@@ -252,7 +238,8 @@ int main(int argc, char** argv) {
     auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
     auto moduleExit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"));
     auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(handle, "GetPluginFactory"));
-    if (check(entry && moduleExit && getFactory, "module: entry points") && check(entry(handle), "module: ModuleEntry")) {
+    if (check(entry && moduleExit && getFactory, "module: entry points") &&
+        check(entry(handle), "module: ModuleEntry")) {
       IPluginFactory* factory = getFactory();
       if (check(factory != nullptr, "module: factory")) {
         checkFactory(factory);
