@@ -42,8 +42,11 @@ inline constexpr std::array<FactoryPreset, 12> factoryPresets = {{
      {4000, kButterworthQ, 1, 0, 1 - kSqrt2, -0.5}},
     {"Telephone band", "Input - lowpass - highpass at Q 0.5, 2s/(s + 1)^2: 0 dB at 1 kHz, -3 dB at 414 Hz and 2.4 kHz",
      {1000, 0.5, 1, -1, 0, -1}},
-    {"Hum notch 50 Hz", "Lowpass + highpass at Q 10, (s^2 + 1)/(s^2 + s/10 + 1): a 5 Hz wide notch at 50 Hz",
-     {50, 10, 0, 1, 0, 1}},
-    {"Hum notch 60 Hz", "Lowpass + highpass at Q 10, (s^2 + 1)/(s^2 + s/10 + 1): a 6 Hz wide notch at 60 Hz",
-     {60, 10, 0, 1, 0, 1}},
+    // Q 4 rather than narrower: at such low cutoffs the section's binary32
+    // coefficients place the notch a little off its frequency, and a wider
+    // notch stays deep there (at least 34 dB at 44100 and 48000 Hz).
+    {"Hum notch 50 Hz", "Lowpass + highpass at Q 4, (s^2 + 1)/(s^2 + s/4 + 1): a 12.5 Hz wide notch at 50 Hz",
+     {50, 4, 0, 1, 0, 1}},
+    {"Hum notch 60 Hz", "Lowpass + highpass at Q 4, (s^2 + 1)/(s^2 + s/4 + 1): a 15 Hz wide notch at 60 Hz",
+     {60, 4, 0, 1, 0, 1}},
 }};
