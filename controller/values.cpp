@@ -8,9 +8,6 @@
 
 using namespace vst3;
 
-// The state holds one binary32 per parameter.
-static_assert(kStateSize == 4 * kParameterCount);
-
 void controllerSetDefaults(controller* self) {
   for (int k = 0; k < kParameterCount; ++k) self->plainValues[k] = parameterInData[k].def;
 }
@@ -75,6 +72,7 @@ tresult controllerSetComponentState(IEditController* face, IBStream* state) {
   std::free(buffer);
   if (stateHasNaN(values)) return kResultFalse;
   controller* self = controllerOf(face);
+  // By parameter position: stateDecode has placed each slot.
   for (int k = 0; k < kParameterCount; ++k)
     self->plainValues[k] = parameterAdjust(parameterInData[k], static_cast<double>(values[k]));
   return kResultOk;

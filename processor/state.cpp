@@ -50,10 +50,9 @@ tresult pluginSetState(IComponent* self, IBStream* state) {
   plugin* p = pluginOf(self);
   stateLockTake(p->stateLock);
   p->synced = 0;
-  for (int k = 0; k < kParameterCount; ++k) {
-    const uint64_t at = parameterInfoToDataIndex[parameterInData[k].index];
-    p->paramValuesShared[at] = static_cast<float>(parameterAdjust(parameterInData[at], values[k]));
-  }
+  // By parameter position: stateDecode has placed each slot.
+  for (int k = 0; k < kParameterCount; ++k)
+    p->paramValuesShared[k] = static_cast<float>(parameterAdjust(parameterInData[k], values[k]));
   p->stateLoaded = 1;
   stateLockRelease(p->stateLock);
   return kResultOk;
