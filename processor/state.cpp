@@ -9,7 +9,7 @@
 
 using namespace vst3;
 
-// [set-up thread] May run while audio runs; holds the lock only for the copy.
+// May run while audio runs; holds the lock only for the copy.
 tresult pluginGetState(IComponent* self, IBStream* state) {
   if (!state) return kResultFalse;
   plugin* p = pluginOf(self);
@@ -31,7 +31,7 @@ tresult pluginGetState(IComponent* self, IBStream* state) {
   return written == kStateSize ? kResultOk : kResultFalse;
 }
 
-// [set-up thread] May run while audio runs; everything is checked before the
+// May run while audio runs; everything is checked before the
 // lock is taken, so a refused state changes nothing.
 tresult pluginSetState(IComponent* self, IBStream* state) {
   if (!state) return kResultFalse;
