@@ -4,6 +4,7 @@
 // the product's headers: the tests hold the module to it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -76,10 +77,17 @@ constexpr int paramPosition(vst3::ParamID id) {
   return -1;
 }
 
+// The defaults as the component keeps them, in binary32.
+inline constexpr std::array<float, paramCount> defaultValues = {
+    static_cast<float>(params[pCutoff].def),   static_cast<float>(params[pQ].def),
+    static_cast<float>(params[pInput].def),    static_cast<float>(params[pLowpass].def),
+    static_cast<float>(params[pBandpass].def), static_cast<float>(params[pHighpass].def)};
+
 // The value a stored plain value becomes: clamped to the range, NaN kept.
 constexpr double clampToRange(int k, double v) {
   return params[k].min > v ? params[k].min : params[k].max < v ? params[k].max : v;
 }
+constexpr float clampToRange(int k, float v) { return static_cast<float>(clampToRange(k, static_cast<double>(v))); }
 
 // ---- state and sample rates
 
@@ -91,7 +99,5 @@ inline constexpr size_t stateSize = 4 * paramCount;
 inline constexpr double minSampleRate = 1.0;
 inline constexpr double maxSampleRate = 1e38;
 constexpr bool acceptedRate(double rate) { return rate >= minSampleRate && rate <= maxSampleRate; }
-// The rate the filter runs at before any setupProcessing.
-inline constexpr double initialSampleRate = 44100.0;
 
 }  // namespace sheet
