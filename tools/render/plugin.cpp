@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "tools/hostkit/memory_stream.h"
 #include "tools/render/errors.h"
@@ -12,7 +13,7 @@ namespace {
 
 // What a refused state most likely got wrong, from the host's side of the bytes.
 std::string stateHint(const std::vector<unsigned char>& state) {
-  if (state.size() != 24)
+  if (state.size() != sheet::stateSize)
     return "a state is 24 bytes (six 32-bit floats), this file has " + std::to_string(state.size());
   for (size_t k = 0; k < 6; ++k) {
     float v;
@@ -27,10 +28,10 @@ std::string stateHint(const std::vector<unsigned char>& state) {
 Plugin::Plugin(const std::string& bundle) {
   std::string error;
   if (!module_.open(bundle, &error)) throw Failure(exitPlugin, "cannot load the plug-in: " + error);
-  if (!module_.classId("Audio Module Class", &componentCid_))
-    throw Failure(exitPlugin, "the plug-in's factory lists no \"Audio Module Class\"");
-  if (!module_.classId("Component Controller Class", &controllerCid_))
-    throw Failure(exitPlugin, "the plug-in's factory lists no \"Component Controller Class\"");
+  for (const auto& [category, cid] : {std::pair{sheet::componentClass.category, &componentCid_},
+                                      std::pair{sheet::controllerClass.category, &controllerCid_}})
+    if (!module_.classId(category, cid))
+      throw Failure(exitPlugin, std::string("the plug-in's factory lists no \"") + category + "\"");
   if (!controller_.create(module_.factory(), controllerCid_, &error)) throw Failure(exitPlugin, error);
   for (size_t i = 0; i < paramOptions.size(); ++i) {
     const HostedParameter* p = controller_.find(paramOptions[i].title);
