@@ -29,6 +29,14 @@ std::u16string wide(const char* text) { return std::u16string(text, text + std::
 
 const sheet::ClassFacts* const classes[2] = {&sheet::componentClass, &sheet::controllerClass};
 
+// What all three forms of class information hold alike.
+template <class Info>
+void expectClassHead(const Info& info, const sheet::ClassFacts& c) {
+  EXPECT_EQ(0, std::memcmp(info.cid, c.cid.bytes, 16));
+  EXPECT_EQ(info.cardinality, kManyInstances);
+  expectText(info.category, sizeof info.category, c.category);
+}
+
 TEST(Factory, FactoryInfo) {
   IPluginFactory* f = testFactory();
   ASSERT_NE(f, nullptr);
@@ -54,17 +62,13 @@ TEST(Factory, ClassInfoInAllThreeForms) {
     PClassInfo info;
     std::memset(&info, 0xFF, sizeof info);
     ASSERT_EQ(f->vtbl->getClassInfo(f, index, &info), kResultOk);
-    EXPECT_EQ(0, std::memcmp(info.cid, c.cid.bytes, 16));
-    EXPECT_EQ(info.cardinality, kManyInstances);
-    expectText(info.category, sizeof info.category, c.category);
+    expectClassHead(info, c);
     expectText(info.name, sizeof info.name, c.name);
 
     PClassInfo2 info2;
     std::memset(&info2, 0xFF, sizeof info2);
     ASSERT_EQ(f->vtbl->getClassInfo2(f, index, &info2), kResultOk);
-    EXPECT_EQ(0, std::memcmp(info2.cid, c.cid.bytes, 16));
-    EXPECT_EQ(info2.cardinality, kManyInstances);
-    expectText(info2.category, sizeof info2.category, c.category);
+    expectClassHead(info2, c);
     expectText(info2.name, sizeof info2.name, c.name);
     EXPECT_EQ(info2.classFlags, c.classFlags);
     expectText(info2.subCategories, sizeof info2.subCategories, c.subCategories);
@@ -75,9 +79,7 @@ TEST(Factory, ClassInfoInAllThreeForms) {
     PClassInfoW infoW;
     std::memset(&infoW, 0xFF, sizeof infoW);
     ASSERT_EQ(f->vtbl->getClassInfoUnicode(f, index, &infoW), kResultOk);
-    EXPECT_EQ(0, std::memcmp(infoW.cid, c.cid.bytes, 16));
-    EXPECT_EQ(infoW.cardinality, kManyInstances);
-    expectText(infoW.category, sizeof infoW.category, c.category);
+    expectClassHead(infoW, c);
     expectWide(infoW.name, wide(c.name));
     EXPECT_EQ(infoW.classFlags, c.classFlags);
     expectText(infoW.subCategories, sizeof infoW.subCategories, c.subCategories);

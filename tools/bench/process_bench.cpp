@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   placementInit();
-  Bench shared;
+  // Static, not on main's stack: there it moves every deeper frame, the module's
+  // included, and the plug-in's call at blocks 1 to 64 measured 40 to 56 ns slower.
+  static Bench shared;
   bench = &shared;
   bench->input = benchNoise(kMaxBlock);
   bench->output.assign(kMaxBlock, 0.0f);
