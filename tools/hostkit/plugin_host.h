@@ -71,7 +71,7 @@ class HostedComponent {
   vst3::tresult activate(vst3::TBool state);
 
   // open and the whole set-up of a mono effect, in a host's order: initialize,
-  // mono buses, setupProcessing, both buses, the state, setActive, setProcessing.
+  // mono arrangements, both buses, setupProcessing, the state, setActive, setProcessing.
   bool create(vst3::IPluginFactory* factory, const vst3::Uid& cid, const ComponentSetup& setup, std::string* error);
   // The same, offline at this rate and largest block: a renderer's set-up.
   bool create(vst3::IPluginFactory* factory, const vst3::Uid& cid, double sampleRate, int maxBlock, std::string* error);

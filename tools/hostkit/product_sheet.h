@@ -51,16 +51,16 @@ struct ParamFacts {
   const char* units;
   double min, max, def;      // plain range and default
   double defaultNormalized;  // what the controller reports as the default
-  bool logarithmic;          // Cutoff: min * (max / min)^normalized; the others are linear
 };
 
+// Cutoff maps normalized x to min * (max / min)^x, the others linearly.
 inline constexpr ParamFacts params[paramCount] = {
-    {0x6a566fcd, "Cutoff", "Cutoff", "Hz", 20.0, 20000.0, 1000.0, 0.5663233347786729, true},
-    {0x71, "Q", "Q", "", 0.5, 10.0, 0.5, 0.0, false},
-    {0x691a45, "Input coefficient", "In coeff", "", -1.0, 1.0, 1.0, 1.0, false},
-    {0x6c1b04, "Lowpass coefficient", "LP coeff", "", -1.0, 1.0, 0.0, 0.5, false},
-    {0x62188e, "Bandpass coefficient", "BP coeff", "", -1.0, 1.0, 0.0, 0.5, false},
-    {0x681a08, "Highpass coefficient", "HP coeff", "", -1.0, 1.0, 0.0, 0.5, false},
+    {0x6a566fcd, "Cutoff", "Cutoff", "Hz", 20.0, 20000.0, 1000.0, 0.5663233347786729},
+    {0x71, "Q", "Q", "", 0.5, 10.0, 0.5, 0.0},
+    {0x691a45, "Input coefficient", "In coeff", "", -1.0, 1.0, 1.0, 1.0},
+    {0x6c1b04, "Lowpass coefficient", "LP coeff", "", -1.0, 1.0, 0.0, 0.5},
+    {0x62188e, "Bandpass coefficient", "BP coeff", "", -1.0, 1.0, 0.0, 0.5},
+    {0x681a08, "Highpass coefficient", "HP coeff", "", -1.0, 1.0, 0.0, 0.5},
 };
 
 inline constexpr vst3::ParamID idCutoff = params[pCutoff].id;
