@@ -12,9 +12,10 @@ using namespace vst3;
 namespace {
 
 TEST(Allocation, ControllerStateClaimsCostNoMemory) {
+  CheckedContext context;
   IEditController* ctrl = createController();
   ASSERT_NE(ctrl, nullptr);
-  ASSERT_EQ(ctrl->vtbl->base.initialize(ctrl, hostContext()), kResultOk);
+  ASSERT_EQ(ctrl->vtbl->base.initialize(ctrl, context.unknown()), kResultOk);
   struct Case {
     int64_t claim;  // what tell reports (-1: the stream's true length)
     size_t holds;   // bytes the stream has

@@ -51,7 +51,7 @@ std::vector<unsigned char> spoiledPreset(FuzzInput& in, bool* spoiled, std::vect
 bool acceptable(const std::vector<unsigned char>& state, bool forController) {
   if (forController ? state.size() < 24 : state.size() != 24) return false;
   float v[6];
-  fuzzStateValues(state.data(), v);
+  floatsFromBytes(state.data(), v, 6);
   for (float x : v)
     if (std::isnan(x)) return false;
   return true;
@@ -111,5 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(presetRead(again.data(), again.size(), ourId, &back).empty(), "a rewritten preset refused");
   FUZZ_CHECK(back.component == got.component && back.metaInfo == got.metaInfo, "a rewritten preset differs");
   handToThePlugin(got.component);
+  fuzzCheckContext();
   return 0;
 }

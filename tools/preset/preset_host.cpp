@@ -1,8 +1,10 @@
 #include "tools/preset/preset_host.h"
 
 #include <cstring>
+#include <utility>
 
 #include "tools/hostkit/param_changes.h"
+#include "tools/hostkit/product_sheet.h"
 #include "tools/hostkit/uid_text.h"
 
 using namespace vst3;
@@ -21,10 +23,9 @@ bool fail(std::string* error, const std::string& message) {
 bool presetIdentity(const HostedModule& module, PresetIdentity* id, std::string* error) {
   IPluginFactory* f = module.factory();
   if (!f) return fail(error, "no factory");
-  if (!module.classId("Audio Module Class", &id->component))
-    return fail(error, "the factory lists no \"Audio Module Class\"");
-  if (!module.classId("Component Controller Class", &id->controller))
-    return fail(error, "the factory lists no \"Component Controller Class\"");
+  for (const auto& [category, cid] : {std::pair{sheet::componentClass.category, &id->component},
+                                      std::pair{sheet::controllerClass.category, &id->controller}})
+    if (!module.classId(category, cid)) return fail(error, std::string("the factory lists no \"") + category + "\"");
   id->classId = uidText(id->component);
   PFactoryInfo info{};
   if (f->vtbl->getFactoryInfo(f, &info) != kResultOk) return fail(error, "the factory gives no factory information");

@@ -13,7 +13,7 @@ namespace {
 
 // What a refused state most likely got wrong, from the host's side of the bytes.
 std::string stateHint(const std::vector<unsigned char>& state) {
-  if (state.size() != 24)
+  if (state.size() != sheet::stateSize)
     return "a state is 24 bytes (six 32-bit floats), this one has " + std::to_string(state.size());
   for (size_t k = 0; k < 6; ++k) {
     float v;
