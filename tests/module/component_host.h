@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <bit>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "dsp/engine.h"
+#include "tests/common/fp_register.h"
 #include "tests/module/module_fixture.h"
 #include "tools/hostkit/memory_stream.h"
 #include "tools/hostkit/mono_block.h"
@@ -100,15 +100,6 @@ inline std::vector<unsigned char> stateBytes(const Plain& p) {
   return floatBytes({p[0], p[1], p[2], p[3], p[4], p[5]});
 }
 
-// Runs f with flush-to-zero and denormals-are-zero set, as the component's process call does.
-template <class F>
-void underProcessMode(F f) {
-  const unsigned saved = _mm_getcsr();
-  _mm_setcsr(saved | 0x8040);
-  f();
-  _mm_setcsr(saved);
-}
-
 // The engine itself, driven as the component should drive it.
 struct Reference {
   engine e{};
@@ -123,7 +114,7 @@ struct Reference {
   void set(uint64_t index, float value) { plugin_set_parameter(&e, index, value); }
   std::vector<float> run(const std::vector<float>& in) {
     std::vector<float> out(in.size());
-    underProcessMode([&] { plugin_process(&e, in.data(), out.data(), static_cast<int32_t>(in.size())); });
+    underFlushMode([&] { plugin_process(&e, in.data(), out.data(), static_cast<int32_t>(in.size())); });
     return out;
   }
 };
