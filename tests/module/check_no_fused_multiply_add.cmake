@@ -1,14 +1,15 @@
 # Checks that the module's own objects hold no fused multiply-add instruction
 # (x86 FMA3/FMA4, AArch64 scalar and vector forms): the filter's results are
 # specified for separately rounded products and sums.
-#   cmake -DOBJDUMP=<objdump> -DOBJECTS=<a.o|b.o|...> -P check_no_fused_multiply_add.cmake
+#   cmake -DOBJDUMP=<objdump> [-DOBJDUMP_OPTIONS=--arch=all] -DOBJECTS=<a.o|b.o|...>
+#         -P check_no_fused_multiply_add.cmake
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" objects "${OBJECTS}")
 list(REMOVE_ITEM objects "")
 if(NOT objects)
   message(FATAL_ERROR "no object files given")
 endif()
-execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${objects} OUTPUT_VARIABLE code RESULT_VARIABLE rc)
+execute_process(COMMAND ${OBJDUMP} ${OBJDUMP_OPTIONS} -d --no-show-raw-insn ${objects} OUTPUT_VARIABLE code RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT code MATCHES "\n +[0-9a-f]+:\t")
   message(FATAL_ERROR "${OBJDUMP} -d failed on ${objects}")
 endif()
