@@ -15,7 +15,8 @@ inline void fpRegisterWrite(uint32_t word) { _mm_setcsr(word); }
 inline constexpr uint32_t kFpFlushModes = 0x8040;  // flush-to-zero, denormals-are-zero
 inline constexpr uint32_t kFpFlags = 0x3F;         // the six exception flags
 inline constexpr uint32_t kFpDivideByZero = 0x4;
-inline constexpr uint32_t kFpRoundTowardZero = 0x6000;
+inline constexpr uint32_t kFpRoundingField = 0x6000;   // all ones: toward zero
+inline constexpr uint32_t kFpFlushModeParts[] = {0x8000, 0x40};  // each settable on its own
 
 // Words a host may run with.
 inline constexpr uint32_t kFpModeCases[] = {
@@ -46,7 +47,8 @@ inline void fpRegisterWrite(uint32_t word) {
 
 inline constexpr uint32_t kFpFlushModes = 1u << 24;  // FZ
 inline constexpr uint32_t kFpDivideByZero = 1u << 1;  // DZC
-inline constexpr uint32_t kFpRoundTowardZero = 3u << 22;
+inline constexpr uint32_t kFpRoundingField = 3u << 22;  // RMode; all ones: toward zero
+inline constexpr uint32_t kFpFlushModeParts[] = {1u << 24};
 
 inline constexpr uint32_t kFpModeCases[] = {
     0x00000000,  // the usual default
@@ -60,6 +62,8 @@ inline constexpr uint32_t kFpModeCases[] = {
 #else
 #error "no floating-point register for this architecture in the tests"
 #endif
+
+inline constexpr uint32_t kFpRoundTowardZero = kFpRoundingField;
 
 // Runs f under the flush mode the component's process call sets, the word put back after.
 template <class F>
