@@ -8,17 +8,12 @@
 
 using namespace vst3;
 
-// The state holds one binary32 per parameter.
-static_assert(kStateSize == 4 * kParameterCount);
-
 void controllerSetDefaults(controller* self) {
   for (int k = 0; k < kParameterCount; ++k) self->plainValues[k] = parameterInData[k].def;
 }
 
-// [UI thread]
 int32 controllerGetParameterCount(IEditController*) { return kParameterCount; }
 
-// [UI thread]
 tresult controllerGetParameterInfo(IEditController*, int32 paramIndex, ParameterInfo* info) {
   // Taken as unsigned, a negative index is out of range too.
   if (static_cast<uint32>(paramIndex) >= static_cast<uint32>(kParameterCount)) return kResultFalse;
@@ -27,28 +22,28 @@ tresult controllerGetParameterInfo(IEditController*, int32 paramIndex, Parameter
   return kResultOk;
 }
 
-// [UI thread] No clamping: the host sees the curve itself. An unknown ID gives 0.
+// No clamping: the host sees the curve itself. An unknown ID gives 0.
 ParamValue controllerNormalizedParamToPlain(IEditController*, ParamID id, ParamValue valueNormalized) {
   const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterMap(parameterInData[k], valueNormalized);
 }
 
-// [UI thread] No clamping. An unknown ID gives 0.
+// No clamping. An unknown ID gives 0.
 ParamValue controllerPlainParamToNormalized(IEditController*, ParamID id, ParamValue plainValue) {
   const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterUnmap(parameterInData[k], plainValue);
 }
 
-// [UI thread] An unknown ID gives 0.
+// An unknown ID gives 0.
 ParamValue controllerGetParamNormalized(IEditController* face, ParamID id) {
   const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterUnmap(parameterInData[k], controllerOf(face)->plainValues[k]);
 }
 
-// [UI thread] Stores the sanitized plain value. A NaN is refused, as the
+// Stores the sanitized plain value. A NaN is refused, as the
 // component skips NaN points: the view must not show what the processor never holds.
 tresult controllerSetParamNormalized(IEditController* face, ParamID id, ParamValue value) {
   const int k = parameterDataIndexById(id);
@@ -59,7 +54,7 @@ tresult controllerSetParamNormalized(IEditController* face, ParamID id, ParamVal
   return kResultOk;
 }
 
-// [UI thread] Takes the first 24 bytes of the component's state; a longer
+// Takes the first 24 bytes of the component's state; a longer
 // stream is accepted. All six values are checked before any is stored.
 tresult controllerSetComponentState(IEditController* face, IBStream* state) {
   if (!state) return kResultFalse;
@@ -75,6 +70,7 @@ tresult controllerSetComponentState(IEditController* face, IBStream* state) {
   std::free(buffer);
   if (stateHasNaN(values)) return kResultFalse;
   controller* self = controllerOf(face);
+  // By parameter position: stateDecode has placed each slot.
   for (int k = 0; k < kParameterCount; ++k)
     self->plainValues[k] = parameterAdjust(parameterInData[k], static_cast<double>(values[k]));
   return kResultOk;

@@ -39,23 +39,23 @@ int stateRead(IBStream* stream, void** buffer, int64_t* length, int64_t maxLengt
   return 0;
 }
 
-void stateEncode(const float values[6], unsigned char bytes[kStateSize]) {
-  for (int k = 0; k < 6; ++k) {
-    const uint32_t bits = std::bit_cast<uint32_t>(values[k]);
+void stateEncode(const float values[kParameterCount], unsigned char bytes[kStateSize]) {
+  for (int k = 0; k < kParameterCount; ++k) {
+    const uint32_t bits = std::bit_cast<uint32_t>(values[stateSlotPosition(k)]);
     for (int b = 0; b < 4; ++b) bytes[4 * k + b] = static_cast<unsigned char>(bits >> (8 * b));
   }
 }
 
-void stateDecode(const unsigned char bytes[kStateSize], float values[6]) {
-  for (int k = 0; k < 6; ++k) {
+void stateDecode(const unsigned char bytes[kStateSize], float values[kParameterCount]) {
+  for (int k = 0; k < kParameterCount; ++k) {
     uint32_t bits = 0;
     for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(bytes[4 * k + b]) << (8 * b);
-    values[k] = std::bit_cast<float>(bits);
+    values[stateSlotPosition(k)] = std::bit_cast<float>(bits);
   }
 }
 
-bool stateHasNaN(const float values[6]) {
-  for (int k = 0; k < 6; ++k)
+bool stateHasNaN(const float values[kParameterCount]) {
+  for (int k = 0; k < kParameterCount; ++k)
     if (std::isnan(values[k])) return true;
   return false;
 }
