@@ -7,25 +7,13 @@
 
 using flushModeKept = uint64_t;
 
-inline constexpr uint64_t kFlushModeBits = uint64_t{1} << 24;
+inline constexpr flushModeKept kFlushModeBits = uint64_t{1} << 24;
 
 // The memory clobber keeps the compiler from moving loads, stores and calls
-// (and with them the arithmetic they feed) across the mode change.
-inline uint64_t fpcrRead() {
+// (the engine's work is all in calls) across the mode change.
+inline flushModeKept flushRegisterRead() {
   uint64_t value;
   __asm__ __volatile__("mrs %0, fpcr" : "=r"(value) : : "memory");
   return value;
 }
-inline void fpcrWrite(uint64_t value) { __asm__ __volatile__("msr fpcr, %0" : : "r"(value) : "memory"); }
-
-inline flushModeKept flushModeEnter() {
-  const uint64_t kept = fpcrRead();
-  if ((kept & kFlushModeBits) != kFlushModeBits) fpcrWrite(kept | kFlushModeBits);
-  return kept;
-}
-
-inline void flushModeLeave(flushModeKept kept) {
-  const uint64_t now = fpcrRead();
-  const uint64_t restored = (now & ~kFlushModeBits) | (kept & kFlushModeBits);
-  if (restored != now) fpcrWrite(restored);
-}
+inline void flushRegisterWrite(flushModeKept value) { __asm__ __volatile__("msr fpcr, %0" : : "r"(value) : "memory"); }

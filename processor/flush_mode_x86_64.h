@@ -1,23 +1,13 @@
-// x86-64: MXCSR bit 15 (flush-to-zero) and bit 6 (denormals-are-zero); the
-// exception flags share the register, so the leave step reads it again.
+// x86-64: MXCSR bit 15 (flush-to-zero) and bit 6 (denormals-are-zero), set and
+// cleared together. The exception flags share the register, which is why the
+// leave step reads it again rather than writing back the kept value.
 #pragma once
 
 #include <xmmintrin.h>
 
 using flushModeKept = unsigned;
 
-inline constexpr unsigned kFlushModeBits = 0x8000u | 0x40u;
+inline constexpr flushModeKept kFlushModeBits = 0x8000u | 0x40u;
 
-// Both bits with one write, ending as two read-modify-writes in a row would:
-// each write that changes the mode costs several nanoseconds.
-inline flushModeKept flushModeEnter() {
-  const unsigned kept = _mm_getcsr();
-  if ((kept & kFlushModeBits) != kFlushModeBits) _mm_setcsr(kept | kFlushModeBits);
-  return kept;
-}
-
-inline void flushModeLeave(flushModeKept kept) {
-  const unsigned now = _mm_getcsr();
-  const unsigned restored = (now & ~kFlushModeBits) | (kept & kFlushModeBits);
-  if (restored != now) _mm_setcsr(restored);
-}
+inline flushModeKept flushRegisterRead() { return _mm_getcsr(); }
+inline void flushRegisterWrite(flushModeKept value) { _mm_setcsr(value); }

@@ -5,14 +5,11 @@
 #   cmake -DOBJDUMP=llvm-objdump-19 -DMODULE=.../MacOS/quillfilter -DARCH=arm64 -DMINOS=11.0
 #         -DEXPORTS=_a,_b -P check_macos_bundle.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../module/table_checks.cmake)
 set(system /usr/lib/libSystem.B.dylib)
 
 function(macho out)
-  execute_process(COMMAND ${OBJDUMP} --macho --arch=${ARCH} ${ARGN} ${MODULE}
-    OUTPUT_VARIABLE text ERROR_VARIABLE err RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0 OR err)
-    message(FATAL_ERROR "${OBJDUMP} --macho --arch=${ARCH} ${ARGN} failed: ${err}")
-  endif()
+  read_tool(text ${OBJDUMP} --macho --arch=${ARCH} ${ARGN} ${MODULE})
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -28,12 +25,7 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE "^\n0x[0-9A-Fa-f]+ +" "" name "${line}")
   list(APPEND exports "${name}")
 endforeach()
-list(SORT exports)
-string(REPLACE "," ";" expected "${EXPORTS}")
-list(SORT expected)
-if(NOT exports STREQUAL expected)
-  message(FATAL_ERROR "${ARCH}: exports are [${exports}], expected exactly [${expected}]")
-endif()
+expect_exports("${exports}")
 
 macho(dylibs --dylibs-used)
 string(REGEX MATCHALL "\n\t[^ \n]+" used "${dylibs}")
