@@ -1,7 +1,6 @@
 // The controller's parameter values: count and information, conversions, its own
 // copy of the plain values, and following the component's saved state.
 #include <cmath>
-#include <cstdlib>
 
 #include "controller/controller.h"
 #include "params/state.h"
@@ -54,20 +53,17 @@ tresult controllerSetParamNormalized(IEditController* face, ParamID id, ParamVal
   return kResultOk;
 }
 
-// Takes the first 24 bytes of the component's state; a longer
-// stream is accepted. All six values are checked before any is stored.
+// Takes the first 24 bytes of the component's state; a longer stream is
+// accepted, read whole but never held: a stream that claims more than it holds
+// costs no memory. All six values are checked before any is stored.
 tresult controllerSetComponentState(IEditController* face, IBStream* state) {
   if (!state) return kResultFalse;
-  void* buffer = nullptr;
+  unsigned char head[kStateSize];
   int64_t length = 0;
-  if (stateRead(state, &buffer, &length) != 0) return kResultFalse;
-  if (length < kStateSize) {
-    std::free(buffer);
-    return kResultFalse;
-  }
+  if (stateReadHead(state, head, &length) != 0) return kResultFalse;
+  if (length < kStateSize) return kResultFalse;
   float values[kParameterCount];
-  stateDecode(static_cast<const unsigned char*>(buffer), values);
-  std::free(buffer);
+  stateDecode(head, values);
   if (stateHasNaN(values)) return kResultFalse;
   controller* self = controllerOf(face);
   // By parameter position: stateDecode has placed each slot.

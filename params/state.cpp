@@ -39,6 +39,30 @@ int stateRead(IBStream* stream, void** buffer, int64_t* length, int64_t maxLengt
   return 0;
 }
 
+int stateReadHead(IBStream* stream, unsigned char head[kStateSize], int64_t* length) {
+  int64 size = 0;
+  if (stream->vtbl->seek(stream, 0, kIBSeekEnd, nullptr) != kResultOk) return -1;
+  if (stream->vtbl->tell(stream, &size) != kResultOk) return -1;
+  if (stream->vtbl->seek(stream, 0, kIBSeekSet, nullptr) != kResultOk) return -1;
+  if (size >= kStateLengthLimit) return -1;
+  // Zeroed, as stateRead's buffer: a stream that reports more than it
+  // delivered leaves no unset bytes behind.
+  unsigned char window[kStateWindow] = {};
+  for (int k = 0; k < kStateSize; ++k) head[k] = 0;
+  for (int64 offset = 0; offset < size;) {
+    const int32 request = size - offset > kStateWindow ? kStateWindow : static_cast<int32>(size - offset);
+    int32 got = 0;
+    // Only the count matters: a stream that delivers less than asked is broken.
+    stream->vtbl->read(stream, window, request, &got);
+    if (got != request) return -1;
+    if (offset == 0)
+      for (int k = 0; k < kStateSize && k < request; ++k) head[k] = window[k];
+    offset += got;
+  }
+  *length = size;
+  return 0;
+}
+
 void stateEncode(const float values[kParameterCount], unsigned char bytes[kStateSize]) {
   for (int k = 0; k < kParameterCount; ++k) {
     const uint32_t bits = std::bit_cast<uint32_t>(values[stateSlotPosition(k)]);

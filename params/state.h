@@ -41,6 +41,18 @@ static_assert(stateSlotsMatchTables(), "the parameter tables no longer match the
 // to allocate what a stream claims to hold.
 int stateRead(vst3::IBStream* stream, void** buffer, int64_t* length, int64_t maxLength = INT64_MAX);
 
+// Reads the whole stream from its first byte as stateRead does (every read
+// must deliver what it is asked for), but keeps only its first kStateSize
+// bytes in `head` (zeros past the end of a shorter stream). Nothing is
+// allocated, whatever length the stream claims: it is read through a window of
+// kStateWindow bytes on the stack, one read for a stream that fits, and a
+// stream claiming kStateLengthLimit bytes or more, which no allocation could
+// ever hold, fails before anything is read. Returns 0 and the length that tell
+// reported, or -1 on failure.
+inline constexpr int kStateWindow = 4096;
+inline constexpr int64_t kStateLengthLimit = int64_t{1} << 48;
+int stateReadHead(vst3::IBStream* stream, unsigned char head[kStateSize], int64_t* length);
+
 // Between values by parameter position and the state's bytes, slot by slot
 // through stateSlotPosition.
 void stateEncode(const float values[kParameterCount], unsigned char bytes[kStateSize]);
