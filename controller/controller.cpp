@@ -1,5 +1,5 @@
-// The controller object: its two faces and tables, reference counting, and the
-// operations that hold no parameter logic.
+// The controller object: its creation, two faces and tables, reference
+// counting, and the operations that hold no parameter logic.
 #include "controller/controller.h"
 
 #include <cstdlib>
@@ -7,6 +7,24 @@
 #include "vst3/uid.h"
 
 using namespace vst3;
+
+// Only the IEditController face and its bases are handed out at creation;
+// IMidiMapping is reached later through queryInterface.
+tresult controllerCreate(const char* iid, void** obj) {
+  if (!uidEquals(iid, iidFUnknown) && !uidEquals(iid, iidIPluginBase) && !uidEquals(iid, iidIEditController))
+    return kNoInterface;
+  auto* self = static_cast<controller*>(std::malloc(sizeof(controller)));
+  if (!self) return kOutOfMemory;
+  self->vtblIEditController = &controllerVtblIEditController;
+  self->vtblIMidiMapping = &controllerVtblIMidiMapping;
+  self->refCount = 1;
+  self->context = nullptr;
+  self->componentHandler = nullptr;
+  // Defaults already now, so nothing reads unset values before initialize.
+  controllerSetDefaults(self);
+  *obj = self;
+  return kResultOk;
+}
 
 namespace {
 

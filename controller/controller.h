@@ -28,6 +28,11 @@ inline controller* controllerOf(vst3::IMidiMapping* face) { return vst3::recordF
 extern const vst3::IEditControllerVtbl controllerVtblIEditController;
 extern const vst3::IMidiMappingVtbl controllerVtblIMidiMapping;
 
+// [any thread] Creates a controller record and hands out its IEditController
+// face with a count of 1. kNoInterface without allocating for any other
+// interface; kOutOfMemory without writing obj.
+vst3::tresult controllerCreate(const char* iid, void** obj);
+
 // Every plain value at its parameter's default.
 void controllerSetDefaults(controller* self);
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "factory/product.h"
+#include "params/product.h"
 #include "vst3/uid.h"
 
 using namespace vst3;

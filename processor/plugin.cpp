@@ -1,15 +1,17 @@
-// The component's function tables, identity, lifetime, initialization and
-// its small capability answers.
+// The component's creation, function tables, identity, lifetime,
+// initialization and its small capability answers.
 #include "processor/plugin.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "factory/product.h"
+#include "params/product.h"
 #include "processor/lock.h"
 
 using namespace vst3;
+
+namespace {
 
 // calloc promises less than a cache line of alignment: take one line more,
 // start the record at the next line boundary and keep the distance (1 to 64)
@@ -28,6 +30,8 @@ void pluginFree(plugin* p) {
   std::free(record - record[-1]);
 }
 
+// The face that a creation or a queryInterface hands out for an interface ID:
+// 0, 1 or 2, or -1 for an interface the component does not offer.
 int pluginFaceFor(const char* iid) {
   if (uidEquals(iid, iidFUnknown) || uidEquals(iid, iidIPluginBase) || uidEquals(iid, iidIComponent))
     return kFaceIComponent;
@@ -36,6 +40,33 @@ int pluginFaceFor(const char* iid) {
   return -1;
 }
 
+// The address of face number `face` (0, 1 or 2) of the record.
+void* pluginFace(plugin* p, int face) {
+  return reinterpret_cast<char*>(p) + static_cast<std::size_t>(face) * sizeof(void*);
+}
+
+}  // namespace
+
+tresult pluginCreate(const char* iid, void** obj) {
+  const int face = pluginFaceFor(iid);
+  if (face < 0) return kNoInterface;
+  // Zero-filled: no field holds garbage before the operation that owns it runs.
+  plugin* p = pluginAllocate();
+  if (!p) return kOutOfMemory;
+  p->vtblIComponent = &pluginVtblIComponent;
+  p->vtblIAudioProcessor = &pluginVtblIAudioProcessor;
+  p->vtblIProcessContextRequirements = &pluginVtblIProcessContextRequirements;
+  p->refCount = 1;
+  p->context = nullptr;
+  // An activation before any setupProcessing still gives a working filter.
+  p->sampleRate = 44100.0f;
+  *obj = pluginFace(p, face);
+  return kResultOk;
+}
+
+namespace {
+
+// The shared part of the three queryInterface entries.
 tresult pluginQueryInterface(plugin* p, const char* iid, void** obj) {
   if (!iid || !obj) return kInvalidArgument;
   const int face = pluginFaceFor(iid);
@@ -47,8 +78,6 @@ tresult pluginQueryInterface(plugin* p, const char* iid, void** obj) {
   *obj = pluginFace(p, face);
   return kResultOk;
 }
-
-namespace {
 
 uint32 pluginAddRef(plugin* p) { return ++p->refCount; }
 

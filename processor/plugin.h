@@ -65,22 +65,10 @@ inline plugin* pluginOf(vst3::IProcessContextRequirements* face) {
   return vst3::recordFromFace<plugin, kFaceIProcessContextRequirements>(face);
 }
 
-// Record memory from the standard allocator, zero-filled and aligned to a cache
-// line; null when the allocator has none. pluginFree gives it back.
-plugin* pluginAllocate();
-void pluginFree(plugin* p);
-
-// The face that a creation or a queryInterface hands out for an interface ID:
-// 0, 1 or 2, or -1 for an interface the component does not offer.
-int pluginFaceFor(const char* iid);
-
-// The address of face number `face` (0, 1 or 2) of the record.
-inline void* pluginFace(plugin* p, int face) {
-  return reinterpret_cast<char*>(p) + static_cast<std::size_t>(face) * sizeof(void*);
-}
-
-// The shared part of the three queryInterface entries.
-vst3::tresult pluginQueryInterface(plugin* p, const char* iid, void** obj);
+// [any thread] Creates a component record, zero-filled, and hands out the face
+// for iid with a count of 1. kNoInterface without allocating for an interface
+// the component does not offer; kOutOfMemory without writing obj.
+vst3::tresult pluginCreate(const char* iid, void** obj);
 
 // Operations that live in their own files; the tables in plugin.cpp list them.
 vst3::int32 pluginGetBusCount(vst3::IComponent* self, vst3::MediaType type, vst3::BusDirection dir);

@@ -1,7 +1,12 @@
 # Checks the macOS bundle's Info.plist (well-formed XML, exactly the expected
-# keys and values) and its 8-byte PkgInfo.
-#   cmake -DINFO_DIR=<folder with Info.plist and PkgInfo> -P check_bundle_info.cmake
+# keys and values) and its 8-byte PkgInfo. The short version is the first three
+# numbers of the project's four, the bundle version all four.
+#   cmake -DINFO_DIR=<folder with Info.plist and PkgInfo> -DVERSION=a.b.c.d -P check_bundle_info.cmake
 cmake_minimum_required(VERSION 3.25)
+if(NOT VERSION MATCHES "^(([0-9]+\\.[0-9]+\\.[0-9]+)\\.[0-9]+)$")
+  message(FATAL_ERROR "VERSION '${VERSION}' is not four numbers")
+endif()
+set(shortVersion "${CMAKE_MATCH_2}")
 set(expected
   CFBundleDevelopmentRegion "string:en"
   CFBundleExecutable "string:quillfilter"
@@ -9,9 +14,9 @@ set(expected
   CFBundleInfoDictionaryVersion "string:6.0"
   CFBundleName "string:quillfilter"
   CFBundlePackageType "string:BNDL"
-  CFBundleShortVersionString "string:1.3.0.1"
+  CFBundleShortVersionString "string:${shortVersion}"
   CFBundleSignature "string:????"
-  CFBundleVersion "string:1.3.0.1"
+  CFBundleVersion "string:${VERSION}"
   CSResourcesFileMapped "true:")
 
 file(READ ${INFO_DIR}/PkgInfo pkginfo HEX)

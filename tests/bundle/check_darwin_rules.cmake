@@ -1,8 +1,9 @@
 # Configures the source tree for a Darwin target (without building: there is no
 # macOS SDK) and checks the generated steps of the module target: a Mach-O
 # bundle at quillfilter.vst3/Contents/MacOS/quillfilter, the exported-symbols
-# list, no C++ library and no other library, Info.plist and PkgInfo copied in.
-#   cmake -DSOURCE=.. -DBINARY=.. -DNINJA=.. -DCC=.. -DCXX=.. -P check_darwin_rules.cmake
+# list holding exactly EXPORTS, no C++ library and no other library, Info.plist
+# and PkgInfo copied in.
+#   cmake -DSOURCE=.. -DBINARY=.. -DNINJA=.. -DCC=.. -DCXX=.. -DEXPORTS=a,b -P check_darwin_rules.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${BINARY})
 execute_process(
@@ -32,13 +33,24 @@ endforeach()
 if(NOT link)
   message(FATAL_ERROR "no link step for quillfilter.vst3/Contents/MacOS/quillfilter in:\n${commands}")
 endif()
-foreach(part " -bundle " " -nostdlib\\+\\+ " " -Wl,-exported_symbols_list,${SOURCE}/module/exports-macos\\.txt "
-             "entry_posix\\.cpp\\.o"
+foreach(part " -bundle " " -nostdlib\\+\\+ " " -Wl,-exported_symbols_list,[^ ]+ " "entry_posix\\.cpp\\.o"
              "-E copy ${BINARY}/bundle-info/Info\\.plist ${BINARY}/bundle-info/PkgInfo ${BINARY}/quillfilter\\.vst3/Contents/")
   if(NOT link MATCHES "${part}")
     message(FATAL_ERROR "link step lacks '${part}':\n${link}")
   endif()
 endforeach()
+# The list names exactly the exports, with Mach-O's leading underscore.
+string(REGEX MATCH " -Wl,-exported_symbols_list,([^ ]+) " unused "${link}")
+set(listFile "${CMAKE_MATCH_1}")
+if(NOT IS_ABSOLUTE "${listFile}")
+  set(listFile "${BINARY}/${listFile}")
+endif()
+file(STRINGS "${listFile}" listed)
+string(REPLACE "," ";" expected "${EXPORTS}")
+list(TRANSFORM expected PREPEND "_")
+if(NOT listed STREQUAL expected)
+  message(FATAL_ERROR "${listFile} holds [${listed}], expected exactly [${expected}]")
+endif()
 # Only the system library, which the driver adds by itself.
 string(REGEX REPLACE "^: && " "" linkOnly "${link}")
 string(REGEX REPLACE " && .*" "" linkOnly "${linkOnly}")

@@ -1,4 +1,5 @@
-// Product data: names, version, class identifiers and the vendor's addresses.
+// Product data: names, version, class identifiers and the vendor's addresses,
+// for the factory's class information and the component's controller class.
 // Compiled-in constants; nothing configures them at run time.
 #pragma once
 
