@@ -2,7 +2,7 @@
 # (`cmake --build --preset release --target package`):
 #   quillfilter_<version>_amd64.deb         the plug-in: bundle and factory presets
 #   quillfilter-tools_<version>_amd64.deb   quillrender and quillsignal, with man pages
-#   quillfilter-<version>-linux.tar.gz      the bundle with every Linux architecture built
+#   quillfilter-<version>-linux.tar.gz      the bundle, with every Linux architecture it was built with
 #   quillfilter-<version>-windows-x64.zip   the windows preset's bundle
 #   quillfilter-<version>-windows-x64-setup.exe
 # The archives and the installer also hold the presets, README and LICENSE.
@@ -98,11 +98,6 @@ endforeach()
 install(PROGRAMS "$<TARGET_FILE:quillrender>" "$<TARGET_FILE:quillsignal>"
         DESTINATION bin COMPONENT tools EXCLUDE_FROM_ALL)
 install(FILES ${QF_MAN_PAGES} DESTINATION share/man/man1 COMPONENT tools EXCLUDE_FROM_ALL)
-
-# Bundles of other Linux architectures whose module folders join the archive's
-# bundle, each from a build folder that was configured (it is brought up to date).
-set(QF_PACKAGE_OTHER_LINUX_BUILDS "${PROJECT_SOURCE_DIR}/build/aarch64" CACHE STRING
-    "Build folders of other Linux architectures whose modules join the Linux archive")
 
 set(CPACK_PACKAGE_NAME quillfilter)
 set(CPACK_PACKAGE_VENDOR ${QF_VENDOR_NAME})

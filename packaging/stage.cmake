@@ -1,6 +1,6 @@
 # Lays out an archive or the installer in cpack's staging folder
 # (CMAKE_INSTALL_PREFIX here), with the values of options.cmake:
-#   TGZ   quillfilter.vst3 (every Linux architecture built), presets/, README.md, LICENSE
+#   TGZ   quillfilter.vst3 (with each Linux architecture the build's bundle carries), presets/, README.md, LICENSE
 #   ZIP   quillfilter.vst3 (Windows), VST3 Presets/, README.md, LICENSE
 #   NSIS  quillfilter.vst3 (Windows), presets/, README.md, LICENSE, as the installer takes them
 # Each presets folder holds <vendor>/<class name>/, laid out as in the user's
@@ -17,7 +17,7 @@ function(qf_run)
   endif()
 endfunction()
 
-# The -j option for builds: as many jobs as the caller's JOBS, if it sets them.
+# The -j option for the Windows build: as many jobs as the caller's JOBS, if it sets them.
 set(jobs "")
 if(DEFINED ENV{JOBS})
   set(jobs -j $ENV{JOBS})
@@ -52,18 +52,6 @@ file(REMOVE_RECURSE "${bundle}")
 
 if(CPACK_GENERATOR STREQUAL "TGZ")
   file(COPY "${QF_BUNDLE_DIR}/" DESTINATION "${bundle}" USE_SOURCE_PERMISSIONS)
-  # The module folders of the other architectures' bundles, side by side.
-  foreach(build IN LISTS QF_OTHER_LINUX_BUILDS)
-    if(NOT EXISTS "${build}/CMakeCache.txt")
-      message(STATUS "Linux archive: ${build} is not configured; its architecture is left out")
-      continue()
-    endif()
-    qf_run("${QF_CMAKE_COMMAND}" --build "${build}" ${jobs} --target quillfilter)
-    file(GLOB modules LIST_DIRECTORIES true "${build}/${QF_BUNDLE_NAME}/Contents/*-linux")
-    foreach(module IN LISTS modules)
-      file(COPY "${module}" DESTINATION "${bundle}/Contents" USE_SOURCE_PERMISSIONS)
-    endforeach()
-  endforeach()
   set(presets presets)
 else()
   qf_build_preset(windows quillfilter qf_moduleinfo_json)

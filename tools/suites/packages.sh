@@ -44,8 +44,8 @@ check() {
   fi
 }
 
-# same_lines WANT GOT: the two lists of lines agree, in any order.
-same_lines() { diff <(sort <<<"$1") <(sort <<<"$2"); }
+# same_lines WANT GOT: the two lists of lines agree, in any order (empty lines aside).
+same_lines() { diff <(grep -v '^$' <<<"$1" | sort) <(grep -v '^$' <<<"$2" | sort); }
 # files DIR: the files below DIR, relative to it.
 files() { (cd "$1" && find . -type f -printf '%P\n'); }
 
@@ -212,16 +212,12 @@ unpack() {
 linux_archive() {
   local top=quillfilter-$version-linux want
   unpack "$tarball" "$tmp/tar" "$top" || return 1
-  want="$module
+  # The bundle with every Linux architecture the build's carries (aarch64 too, with QF_AARCH64_BUILD_DIR).
+  want="$(cd "$release" && ls $bundle/Contents/*-linux/quillfilter.so)
 $info
 README.md
 LICENSE
 $(preset_files presets/)"
-  # Every other Linux architecture that was built joins the bundle.
-  local other
-  for other in $(sed -n 's/^QF_PACKAGE_OTHER_LINUX_BUILDS:STRING=//p' "$release/CMakeCache.txt" | tr ';' ' '); do
-    [ -f "$other/CMakeCache.txt" ] && want+=$'\n'$(cd "$other" && ls $bundle/Contents/*-linux/quillfilter.so)
-  done
   same_lines "$want" "$(files "$tmp/tar/$top")" && cmp LICENSE "$tmp/tar/$top/LICENSE" &&
     cmp "$release/$info" "$tmp/tar/$top/$info" && sdk_host_on "$tmp/tar/$top/$bundle"
 }
