@@ -6,7 +6,7 @@
 # installed again over themselves, then removed without a trace. The Windows
 # installer run silently in a fresh wine prefix, the module tests run on the
 # bundle where it was installed, the silent uninstaller. The archives unpacked.
-# Ends with "packages: N passed, N failed" and the time taken.
+# Ends with the time taken and the line "packages: N passed, N failed".
 set -u -o pipefail
 cd "$(dirname "$0")/../.."
 source tools/lib.sh
@@ -299,5 +299,6 @@ else
 fi
 
 ls -l "$packages" | awk 'NR > 1 && $1 !~ /^d/ { printf "     %-48s %8d bytes\n", $9, $5 }'
-echo "packages: $passed passed, $failed failed ($((SECONDS - start)) s)"
+echo "packages suite: $((SECONDS - start)) s"
+echo "packages: $passed passed, $failed failed"
 [ $failed -eq 0 ]
