@@ -1,5 +1,6 @@
 // The controller object: its creation, two faces and tables, reference
-// counting, and the operations that hold no parameter logic.
+// counting, and the operations that hold no parameter logic. Threads: see the
+// tables' declarations in controller.h.
 #include "controller/controller.h"
 
 #include <cstdlib>
@@ -55,25 +56,19 @@ uint32 controllerRelease(controller* self) {
   return count;
 }
 
-// [UI thread]
 tresult controllerIEditControllerQueryInterface(IEditController* self, const char* iid, void** obj) {
   return controllerQueryInterface(controllerOf(self), iid, obj);
 }
-// [UI thread]
 uint32 controllerIEditControllerAddRef(IEditController* self) { return controllerAddRef(controllerOf(self)); }
-// [UI thread]
 uint32 controllerIEditControllerRelease(IEditController* self) { return controllerRelease(controllerOf(self)); }
 
-// [UI thread]
 tresult controllerIMidiMappingQueryInterface(IMidiMapping* self, const char* iid, void** obj) {
   return controllerQueryInterface(controllerOf(self), iid, obj);
 }
-// [UI thread]
 uint32 controllerIMidiMappingAddRef(IMidiMapping* self) { return controllerAddRef(controllerOf(self)); }
-// [UI thread]
 uint32 controllerIMidiMappingRelease(IMidiMapping* self) { return controllerRelease(controllerOf(self)); }
 
-// [UI thread] The context is only the mark of being initialized; it is never called.
+// The context is only the mark of being initialized; it is never called.
 tresult controllerInitialize(IEditController* face, FUnknown* context) {
   controller* self = controllerOf(face);
   if (self->context) return kResultFalse;
@@ -82,18 +77,17 @@ tresult controllerInitialize(IEditController* face, FUnknown* context) {
   return kResultOk;
 }
 
-// [UI thread] The values and the handler stay until the next initialize or handler.
+// The values and the handler stay until the next initialize or handler.
 tresult controllerTerminate(IEditController* face) {
   controllerOf(face)->context = nullptr;
   return kResultOk;
 }
 
-// [UI thread] The controller keeps no state of its own; it follows the component's.
+// The controller keeps no state of its own; it follows the component's.
 tresult controllerSetState(IEditController*, IBStream*) { return kNotImplemented; }
-// [UI thread]
 tresult controllerGetState(IEditController*, IBStream*) { return kNotImplemented; }
 
-// [UI thread] Holds exactly one counted reference to the current handler; the
+// Holds exactly one counted reference to the current handler; the
 // old one is released before the new one is taken.
 tresult controllerSetComponentHandler(IEditController* face, IComponentHandler* handler) {
   controller* self = controllerOf(face);
@@ -104,10 +98,10 @@ tresult controllerSetComponentHandler(IEditController* face, IComponentHandler* 
   return kResultOk;
 }
 
-// [UI thread] No editor: the host shows its generic view.
+// No editor: the host shows its generic view.
 IPlugView* controllerCreateView(IEditController*, FIDString) { return nullptr; }
 
-// [UI thread] No MIDI controller is mapped to any parameter.
+// No MIDI controller is mapped to any parameter.
 tresult controllerGetMidiControllerAssignment(IMidiMapping*, int32, int16, CtrlNumber, ParamID*) {
   return kInvalidArgument;
 }

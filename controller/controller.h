@@ -25,6 +25,9 @@ static_assert(offsetof(controller, vtblIMidiMapping) == sizeof(void*));
 inline controller* controllerOf(vst3::IEditController* face) { return vst3::recordFromFace<controller, 0>(face); }
 inline controller* controllerOf(vst3::IMidiMapping* face) { return vst3::recordFromFace<controller, 1>(face); }
 
+// The two tables (controller.cpp). [UI thread] Every entry, queryInterface,
+// addRef and release included: refCount is a plain integer, so the host's
+// calls on one controller must not overlap.
 extern const vst3::IEditControllerVtbl controllerVtblIEditController;
 extern const vst3::IMidiMappingVtbl controllerVtblIMidiMapping;
 
@@ -36,7 +39,7 @@ vst3::tresult controllerCreate(const char* iid, void** obj);
 // Every plain value at its parameter's default.
 void controllerSetDefaults(controller* self);
 
-// Parameter values (values.cpp).
+// [UI thread] Parameter values (values.cpp).
 vst3::tresult controllerSetComponentState(vst3::IEditController* self, vst3::IBStream* state);
 vst3::int32 controllerGetParameterCount(vst3::IEditController* self);
 vst3::tresult controllerGetParameterInfo(vst3::IEditController* self, vst3::int32 paramIndex,
@@ -48,7 +51,7 @@ vst3::ParamValue controllerPlainParamToNormalized(vst3::IEditController* self, v
 vst3::ParamValue controllerGetParamNormalized(vst3::IEditController* self, vst3::ParamID id);
 vst3::tresult controllerSetParamNormalized(vst3::IEditController* self, vst3::ParamID id, vst3::ParamValue value);
 
-// Value text (text.cpp).
+// [UI thread] Value text (text.cpp).
 vst3::tresult controllerGetParamStringByValue(vst3::IEditController* self, vst3::ParamID id,
                                               vst3::ParamValue valueNormalized, vst3::char16* string);
 vst3::tresult controllerGetParamValueByString(vst3::IEditController* self, vst3::ParamID id, vst3::char16* string,

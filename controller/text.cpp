@@ -74,7 +74,7 @@ int formatPlain(double v, char16* out) {
 
 }  // namespace
 
-// [any thread] Every fraction digit counts, each weight a rounded product of 0.1.
+// Every fraction digit counts, each weight a rounded product of 0.1.
 VST3_EXPORT_POSIX void TCharToD(const char16* text, double* value) {
   if (!text || !value) return;
   const bool negative = *text == u'-';
@@ -92,7 +92,7 @@ VST3_EXPORT_POSIX void TCharToD(const char16* text, double* value) {
   *value = negative ? -v : v;
 }
 
-// [UI thread] The plain value on the curve, unclamped, as normalizedParamToPlain gives it.
+// The plain value on the curve, unclamped, as normalizedParamToPlain gives it.
 vst3::tresult controllerGetParamStringByValue(vst3::IEditController*, vst3::ParamID id,
                                               vst3::ParamValue valueNormalized, char16* string) {
   const int k = parameterDataIndexById(id);
@@ -102,7 +102,7 @@ vst3::tresult controllerGetParamStringByValue(vst3::IEditController*, vst3::Para
   return vst3::kResultOk;
 }
 
-// [UI thread] Any text is accepted; one that is no number reads as 0.
+// Any text is accepted; one that is no number reads as 0.
 vst3::tresult controllerGetParamValueByString(vst3::IEditController*, vst3::ParamID id, char16* string,
                                               vst3::ParamValue* valueNormalized) {
   const int k = parameterDataIndexById(id);

@@ -1,24 +1,18 @@
 // The controller's parameter values: count and information, conversions, its own
 // copy of the plain values, and following the component's saved state.
 #include <cmath>
-#include <cstdlib>
 
 #include "controller/controller.h"
 #include "params/state.h"
 
 using namespace vst3;
 
-// The state holds one binary32 per parameter.
-static_assert(kStateSize == 4 * kParameterCount);
-
 void controllerSetDefaults(controller* self) {
   for (int k = 0; k < kParameterCount; ++k) self->plainValues[k] = parameterInData[k].def;
 }
 
-// [UI thread]
 int32 controllerGetParameterCount(IEditController*) { return kParameterCount; }
 
-// [UI thread]
 tresult controllerGetParameterInfo(IEditController*, int32 paramIndex, ParameterInfo* info) {
   // Taken as unsigned, a negative index is out of range too.
   if (static_cast<uint32>(paramIndex) >= static_cast<uint32>(kParameterCount)) return kResultFalse;
@@ -27,28 +21,28 @@ tresult controllerGetParameterInfo(IEditController*, int32 paramIndex, Parameter
   return kResultOk;
 }
 
-// [UI thread] No clamping: the host sees the curve itself. An unknown ID gives 0.
+// No clamping: the host sees the curve itself. An unknown ID gives 0.
 ParamValue controllerNormalizedParamToPlain(IEditController*, ParamID id, ParamValue valueNormalized) {
   const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterMap(parameterInData[k], valueNormalized);
 }
 
-// [UI thread] No clamping. An unknown ID gives 0.
+// No clamping. An unknown ID gives 0.
 ParamValue controllerPlainParamToNormalized(IEditController*, ParamID id, ParamValue plainValue) {
   const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterUnmap(parameterInData[k], plainValue);
 }
 
-// [UI thread] An unknown ID gives 0.
+// An unknown ID gives 0.
 ParamValue controllerGetParamNormalized(IEditController* face, ParamID id) {
   const int k = parameterDataIndexById(id);
   if (k < 0) return 0.0;
   return parameterUnmap(parameterInData[k], controllerOf(face)->plainValues[k]);
 }
 
-// [UI thread] Stores the sanitized plain value. A NaN is refused, as the
+// Stores the sanitized plain value. A NaN is refused, as the
 // component skips NaN points: the view must not show what the processor never holds.
 tresult controllerSetParamNormalized(IEditController* face, ParamID id, ParamValue value) {
   const int k = parameterDataIndexById(id);
@@ -59,22 +53,20 @@ tresult controllerSetParamNormalized(IEditController* face, ParamID id, ParamVal
   return kResultOk;
 }
 
-// [UI thread] Takes the first 24 bytes of the component's state; a longer
-// stream is accepted. All six values are checked before any is stored.
+// Takes the first 24 bytes of the component's state; a longer stream is
+// accepted, read whole but never held: a stream that claims more than it holds
+// costs no memory. All six values are checked before any is stored.
 tresult controllerSetComponentState(IEditController* face, IBStream* state) {
   if (!state) return kResultFalse;
-  void* buffer = nullptr;
+  unsigned char head[kStateSize];
   int64_t length = 0;
-  if (stateRead(state, &buffer, &length) != 0) return kResultFalse;
-  if (length < kStateSize) {
-    std::free(buffer);
-    return kResultFalse;
-  }
+  if (stateReadHead(state, head, &length) != 0) return kResultFalse;
+  if (length < kStateSize) return kResultFalse;
   float values[kParameterCount];
-  stateDecode(static_cast<const unsigned char*>(buffer), values);
-  std::free(buffer);
+  stateDecode(head, values);
   if (stateHasNaN(values)) return kResultFalse;
   controller* self = controllerOf(face);
+  // By parameter position: stateDecode has placed each slot.
   for (int k = 0; k < kParameterCount; ++k)
     self->plainValues[k] = parameterAdjust(parameterInData[k], static_cast<double>(values[k]));
   return kResultOk;

@@ -7,7 +7,7 @@
 
 using namespace vst3;
 
-// [any thread] Any number of instances may live at once; none is counted here.
+// None is counted here.
 tresult factoryCreateInstance(IPluginFactory*, FIDString cid, FIDString iid, void** obj) {
   if (!obj) return kInvalidArgument;
   if (uidEquals(cid, dataPluginCID)) return pluginCreate(iid, obj);

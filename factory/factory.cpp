@@ -43,7 +43,6 @@ void copyText(char* field, const char* text) { std::memcpy(field, text, std::str
 
 const ClassData* classAt(int32 index) { return index == 0 || index == 1 ? &dataClasses[index] : nullptr; }
 
-// [any thread]
 tresult factoryQueryInterface(IPluginFactory* self, const char* iid, void** obj) {
   if (!obj) return kInvalidArgument;
   if (uidEquals(iid, iidFUnknown) || uidEquals(iid, iidIPluginFactory) || uidEquals(iid, iidIPluginFactory2) ||
@@ -55,12 +54,10 @@ tresult factoryQueryInterface(IPluginFactory* self, const char* iid, void** obj)
   return kNoInterface;
 }
 
-// [any thread] The factory is static: its count is a constant.
+// The factory is static: its count is a constant.
 uint32 factoryAddRef(IPluginFactory*) { return 1; }
-// [any thread]
 uint32 factoryRelease(IPluginFactory*) { return 1; }
 
-// [any thread]
 tresult factoryGetFactoryInfo(IPluginFactory*, PFactoryInfo* info) {
   if (!info) return kInvalidArgument;
   copyText(info->vendor, dataVendor);
@@ -70,7 +67,6 @@ tresult factoryGetFactoryInfo(IPluginFactory*, PFactoryInfo* info) {
   return kResultOk;
 }
 
-// [any thread]
 int32 factoryCountClasses(IPluginFactory*) { return 2; }
 
 // The fields that all three forms of class information share.
@@ -81,7 +77,6 @@ void fillClassIdentity(Info* info, const ClassData* data) {
   copyText(info->category, data->category);
 }
 
-// [any thread]
 tresult factoryGetClassInfo(IPluginFactory*, int32 index, PClassInfo* info) {
   const ClassData* data = classAt(index);
   if (!data || !info) return kInvalidArgument;
@@ -90,7 +85,6 @@ tresult factoryGetClassInfo(IPluginFactory*, int32 index, PClassInfo* info) {
   return kResultOk;
 }
 
-// [any thread]
 tresult factoryGetClassInfo2(IPluginFactory*, int32 index, PClassInfo2* info) {
   const ClassData* data = classAt(index);
   if (!data || !info) return kInvalidArgument;
@@ -104,7 +98,7 @@ tresult factoryGetClassInfo2(IPluginFactory*, int32 index, PClassInfo2* info) {
   return kResultOk;
 }
 
-// [any thread] The UTF-16 fields take their whole 64-unit arrays.
+// The UTF-16 fields take their whole 64-unit arrays.
 tresult factoryGetClassInfoUnicode(IPluginFactory*, int32 index, PClassInfoW* info) {
   const ClassData* data = classAt(index);
   if (!data || !info) return kInvalidArgument;
@@ -118,7 +112,7 @@ tresult factoryGetClassInfoUnicode(IPluginFactory*, int32 index, PClassInfoW* in
   return kResultOk;
 }
 
-// [any thread] The factory needs nothing from the host.
+// The factory needs nothing from the host.
 tresult factorySetHostContext(IPluginFactory*, FUnknown*) { return kNotImplemented; }
 
 }  // namespace
@@ -134,5 +128,4 @@ const IPluginFactoryVtbl factoryVtbl = {
     .setHostContext = factorySetHostContext,
 };
 
-// [any thread] No reference is taken: the factory lives as long as the module.
 VST3_EXPORT IPluginFactory* GetPluginFactory() { return const_cast<IPluginFactory*>(&factory); }

@@ -9,33 +9,6 @@ set(strip_62 "${QF_STRIP}")
 find_program(strip_183 aarch64-linux-gnu-strip)
 
 if(CPACK_GENERATOR STREQUAL "DEB")
-  # A build folder whose bundle folder was fixed when it was first configured
-  # (an absolute path, the first user's own) installs the bundle there; the
-  # package's place for it is below its prefix. Without such a fixed folder,
-  # the install rules put it there themselves.
-  file(STRINGS "${QF_BINARY_DIR}/CMakeCache.txt" fixed REGEX "^QF_VST3_INSTALL_DIR:[A-Z]+=/")
-  string(REGEX REPLACE "^[^=]*=" "" fixed "${fixed}")
-  set(wanted "${CPACK_PACKAGING_INSTALL_PREFIX}/${QF_VST3_PREFIX_DIR}")
-  if(fixed AND NOT fixed STREQUAL wanted)
-    file(GLOB components LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
-    foreach(component IN LISTS components)
-      if(NOT IS_DIRECTORY "${component}${fixed}/${QF_BUNDLE_NAME}")
-        continue()
-      endif()
-      file(MAKE_DIRECTORY "${component}${wanted}")
-      file(RENAME "${component}${fixed}/${QF_BUNDLE_NAME}" "${component}${wanted}/${QF_BUNDLE_NAME}")
-      # The folders left empty go too.
-      set(folder "${component}${fixed}")
-      while(NOT folder STREQUAL component)
-        file(GLOB left "${folder}/*")
-        if(left)
-          break()
-        endif()
-        file(REMOVE_RECURSE "${folder}")
-        get_filename_component(folder "${folder}" DIRECTORY)
-      endwhile()
-    endforeach()
-  endif()
   file(GLOB_RECURSE folders LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
   string(REPLACE "." "\\." bundle "${QF_BUNDLE_NAME}")
   list(FILTER folders INCLUDE REGEX "/${bundle}/Contents/[^/]+-linux$")

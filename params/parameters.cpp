@@ -2,39 +2,6 @@
 
 #include <cmath>
 
-using vst3::kCanAutomate;
-
-// The default normalized values are the images of the plain defaults; for
-// Cutoff ln(1000/20) / ln(1000).
-// clang-format off
-const vst3::ParameterInfo parameterInfo[kParameterCount] = {
-    {.id = kParamCutoff, .title = u"Cutoff", .shortTitle = u"Cutoff", .units = u"Hz", .stepCount = 0,
-     .defaultNormalizedValue = 0.5663233347786729, .unitId = 0, .flags = kCanAutomate},
-    {.id = kParamQ, .title = u"Q", .shortTitle = u"Q", .units = u"", .stepCount = 0,
-     .defaultNormalizedValue = 0.0, .unitId = 0, .flags = kCanAutomate},
-    {.id = kParamInputCoeff, .title = u"Input coefficient", .shortTitle = u"In coeff", .units = u"",
-     .stepCount = 0, .defaultNormalizedValue = 1.0, .unitId = 0, .flags = kCanAutomate},
-    {.id = kParamLowpassCoeff, .title = u"Lowpass coefficient", .shortTitle = u"LP coeff", .units = u"",
-     .stepCount = 0, .defaultNormalizedValue = 0.5, .unitId = 0, .flags = kCanAutomate},
-    {.id = kParamBandpassCoeff, .title = u"Bandpass coefficient", .shortTitle = u"BP coeff", .units = u"",
-     .stepCount = 0, .defaultNormalizedValue = 0.5, .unitId = 0, .flags = kCanAutomate},
-    {.id = kParamHighpassCoeff, .title = u"Highpass coefficient", .shortTitle = u"HP coeff", .units = u"",
-     .stepCount = 0, .defaultNormalizedValue = 0.5, .unitId = 0, .flags = kCanAutomate},
-};
-
-const ParameterData parameterInData[kParameterCount] = {
-    {.index = 0, .min = 20.0, .max = 20000.0, .def = 1000.0, .flags = kParameterLog,
-     .logRatio = 6.907755278982137},  // ln 1000
-    {.index = 1, .min = 0.5, .max = 10.0, .def = 0.5, .flags = 0, .logRatio = 0},
-    {.index = 2, .min = -1.0, .max = 1.0, .def = 1.0, .flags = 0, .logRatio = 0},
-    {.index = 3, .min = -1.0, .max = 1.0, .def = 0.0, .flags = 0, .logRatio = 0},
-    {.index = 4, .min = -1.0, .max = 1.0, .def = 0.0, .flags = 0, .logRatio = 0},
-    {.index = 5, .min = -1.0, .max = 1.0, .def = 0.0, .flags = 0, .logRatio = 0},
-};
-
-const uint64_t parameterInfoToDataIndex[kParameterCount] = {0, 1, 2, 3, 4, 5};
-// clang-format on
-
 int parameterIndexById(vst3::ParamID id) {
   switch (id) {
     case kParamCutoff: return 0;

@@ -33,12 +33,11 @@ const BusInfo* audioBus(MediaType type, BusDirection dir, int32 index) {
 
 }  // namespace
 
-// [set-up thread]
 int32 pluginGetBusCount(IComponent*, MediaType type, BusDirection dir) {
   return type == kAudio && (dir == kInput || dir == kOutput) ? 1 : 0;
 }
 
-// [set-up thread] The record is copied whole, the name's zero units included.
+// The record is copied whole, the name's zero units included.
 tresult pluginGetBusInfo(IComponent*, MediaType type, BusDirection dir, int32 index, BusInfo* bus) {
   const BusInfo* info = audioBus(type, dir, index);
   if (!info || !bus) return kInvalidArgument;
@@ -46,10 +45,9 @@ tresult pluginGetBusInfo(IComponent*, MediaType type, BusDirection dir, int32 in
   return kResultOk;
 }
 
-// [set-up thread]
 tresult pluginGetRoutingInfo(IComponent*, RoutingInfo*, RoutingInfo*) { return kNotImplemented; }
 
-// [set-up thread] Takes effect at the next activation.
+// Takes effect at the next activation.
 tresult pluginActivateBus(IComponent* self, MediaType type, BusDirection dir, int32 index, TBool state) {
   if (!audioBus(type, dir, index)) return kInvalidArgument;
   plugin* p = pluginOf(self);
@@ -60,7 +58,7 @@ tresult pluginActivateBus(IComponent* self, MediaType type, BusDirection dir, in
   return kResultOk;
 }
 
-// [set-up thread] Nothing is stored: the buses stay mono whatever is asked.
+// Nothing is stored: the buses stay mono whatever is asked.
 tresult pluginSetBusArrangements(IAudioProcessor*, SpeakerArrangement* inputs, int32 numIns,
                                  SpeakerArrangement* outputs, int32 numOuts) {
   if (numIns < 0 || numOuts < 0) return kInvalidArgument;
@@ -72,7 +70,6 @@ tresult pluginSetBusArrangements(IAudioProcessor*, SpeakerArrangement* inputs, i
   return outputs[0] == kMono ? kResultTrue : kResultFalse;
 }
 
-// [set-up thread]
 tresult pluginGetBusArrangement(IAudioProcessor*, BusDirection dir, int32 index, SpeakerArrangement* arr) {
   if ((dir != kInput && dir != kOutput) || index != 0 || !arr) return kInvalidArgument;
   *arr = kMono;

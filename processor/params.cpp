@@ -41,7 +41,7 @@ bool pointFor(IParamValueQueue* queue, bool before, ParamValue* value) {
 
 }  // namespace
 
-// [audio thread] Tries stateLock once and never waits: without it, changes go
+// Tries stateLock once and never waits: without it, changes go
 // to paramValues only and a later call that gets the lock passes them on.
 void processParams(plugin* p, const ProcessData* data, bool before) {
   const bool locked = stateLockTry(p->stateLock);

@@ -1,5 +1,6 @@
 // The component's creation, function tables, identity, lifetime,
-// initialization and its small capability answers.
+// initialization and its small capability answers. Which thread calls each
+// entry is told at the tables' declarations in plugin.h.
 #include "processor/plugin.h"
 
 #include <cstdint>
@@ -89,39 +90,30 @@ uint32 pluginRelease(plugin* p) {
   return p->refCount;
 }
 
-// [any thread]
 tresult pluginIComponentQueryInterface(IComponent* self, const char* iid, void** obj) {
   return pluginQueryInterface(pluginOf(self), iid, obj);
 }
-// [any thread]
 uint32 pluginIComponentAddRef(IComponent* self) { return pluginAddRef(pluginOf(self)); }
-// [any thread]
 uint32 pluginIComponentRelease(IComponent* self) { return pluginRelease(pluginOf(self)); }
 
-// [any thread]
 tresult pluginIAudioProcessorQueryInterface(IAudioProcessor* self, const char* iid, void** obj) {
   return pluginQueryInterface(pluginOf(self), iid, obj);
 }
-// [any thread]
 uint32 pluginIAudioProcessorAddRef(IAudioProcessor* self) { return pluginAddRef(pluginOf(self)); }
-// [any thread]
 uint32 pluginIAudioProcessorRelease(IAudioProcessor* self) { return pluginRelease(pluginOf(self)); }
 
-// [any thread]
 tresult pluginIProcessContextRequirementsQueryInterface(IProcessContextRequirements* self, const char* iid,
                                                         void** obj) {
   return pluginQueryInterface(pluginOf(self), iid, obj);
 }
-// [any thread]
 uint32 pluginIProcessContextRequirementsAddRef(IProcessContextRequirements* self) {
   return pluginAddRef(pluginOf(self));
 }
-// [any thread]
 uint32 pluginIProcessContextRequirementsRelease(IProcessContextRequirements* self) {
   return pluginRelease(pluginOf(self));
 }
 
-// [set-up thread] The context only marks the component as initialized.
+// The context only marks the component as initialized.
 tresult pluginInitialize(IComponent* self, FUnknown* context) {
   plugin* p = pluginOf(self);
   if (p->context) return kResultFalse;
@@ -143,32 +135,28 @@ tresult pluginInitialize(IComponent* self, FUnknown* context) {
   return kResultOk;
 }
 
-// [set-up thread] Everything but the mark stays for the next initialize to overwrite.
+// Everything but the mark stays for the next initialize to overwrite.
 tresult pluginTerminate(IComponent* self) {
   pluginOf(self)->context = nullptr;
   return kResultOk;
 }
 
-// [set-up thread]
 tresult pluginGetControllerClassId(IComponent*, char* classId) {
   if (!classId) return kResultFalse;
   std::memcpy(classId, dataControllerCID.bytes, 16);
   return kResultOk;
 }
 
-// [set-up thread]
 tresult pluginSetIoMode(IComponent*, IoMode) { return kNotImplemented; }
 
-// [set-up thread] Only 32-bit samples.
+// Only 32-bit samples.
 tresult pluginCanProcessSampleSize(IAudioProcessor*, int32 symbolicSampleSize) {
   return symbolicSampleSize == kSample32 ? kResultTrue : kNotImplemented;
 }
 
-// [set-up thread]
 uint32 pluginGetLatencySamples(IAudioProcessor*) { return 0; }
-// [set-up thread]
 uint32 pluginGetTailSamples(IAudioProcessor*) { return 0; }
-// [set-up thread] The filter needs nothing of the host's process context.
+// The filter needs nothing of the host's process context.
 uint32 pluginGetProcessContextRequirements(IProcessContextRequirements*) { return 0; }
 
 }  // namespace

@@ -48,6 +48,15 @@ static_assert(offsetof(plugin, inputs) % kCacheLine == 0);
 static_assert(offsetof(plugin, stateStream) % kCacheLine == 0);
 static_assert(sizeof(plugin) % alignof(plugin) == 0);
 
+// The three tables (plugin.cpp). The threads of their entries, as the host's
+// calling sequence has them:
+//   [audio thread]  process
+//   [set-up thread] getState and setState, also while audio runs (another
+//                   non-audio thread may make them; they meet the audio
+//                   thread only at stateLock)
+//   [set-up thread] everything else, queryInterface, addRef and release
+//                   included: refCount is a plain integer, so the host's
+//                   calls on one component must not overlap
 extern const vst3::IComponentVtbl pluginVtblIComponent;
 extern const vst3::IAudioProcessorVtbl pluginVtblIAudioProcessor;
 extern const vst3::IProcessContextRequirementsVtbl pluginVtblIProcessContextRequirements;
@@ -71,6 +80,7 @@ inline plugin* pluginOf(vst3::IProcessContextRequirements* face) {
 vst3::tresult pluginCreate(const char* iid, void** obj);
 
 // Operations that live in their own files; the tables in plugin.cpp list them.
+// [set-up thread] The buses (buses.cpp).
 vst3::int32 pluginGetBusCount(vst3::IComponent* self, vst3::MediaType type, vst3::BusDirection dir);
 vst3::tresult pluginGetBusInfo(vst3::IComponent* self, vst3::MediaType type, vst3::BusDirection dir, vst3::int32 index,
                                vst3::BusInfo* bus);
@@ -82,13 +92,17 @@ vst3::tresult pluginSetBusArrangements(vst3::IAudioProcessor* self, vst3::Speake
 vst3::tresult pluginGetBusArrangement(vst3::IAudioProcessor* self, vst3::BusDirection dir, vst3::int32 index,
                                       vst3::SpeakerArrangement* arr);
 
+// [set-up thread] Activation and processing set-up (process.cpp).
 vst3::tresult pluginSetActive(vst3::IComponent* self, vst3::TBool state);
 vst3::tresult pluginSetupProcessing(vst3::IAudioProcessor* self, vst3::ProcessSetup* setup);
 vst3::tresult pluginSetProcessing(vst3::IAudioProcessor* self, vst3::TBool state);
+// [audio thread] One block (process.cpp).
 vst3::tresult pluginProcess(vst3::IAudioProcessor* self, vst3::ProcessData* data);
 
+// [set-up thread] Also while audio runs; each holds stateLock only for its copy (state.cpp).
 vst3::tresult pluginSetState(vst3::IComponent* self, vst3::IBStream* state);
 vst3::tresult pluginGetState(vst3::IComponent* self, vst3::IBStream* state);
 
-// Hands parameter values to the engine around one block; see params.cpp.
+// [audio thread] Hands parameter values to the engine around one block; tries
+// stateLock once and never waits (params.cpp).
 void processParams(plugin* p, const vst3::ProcessData* data, bool before);

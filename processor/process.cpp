@@ -60,7 +60,7 @@ void silence(const AudioBusBuffers* buses, int32 count, int32 numSamples, const 
 constexpr double kLowestSampleRate = 1.0;
 constexpr double kHighestSampleRate = 1e38;
 
-// [set-up thread] Reaches the engine at the next activation. A rate outside
+// Reaches the engine at the next activation. A rate outside
 // the working range (zero, negative, NaN and infinity included) is refused:
 // it would make every coefficient, and from then on every output sample, NaN.
 tresult pluginSetupProcessing(IAudioProcessor* self, ProcessSetup* setup) {
@@ -71,7 +71,7 @@ tresult pluginSetupProcessing(IAudioProcessor* self, ProcessSetup* setup) {
   return kResultOk;
 }
 
-// [set-up thread] Every activation restarts the filter from rest.
+// Every activation restarts the filter from rest.
 tresult pluginSetActive(IComponent* self, TBool state) {
   if (!state) return kResultOk;
   plugin* p = pluginOf(self);
@@ -81,10 +81,8 @@ tresult pluginSetActive(IComponent* self, TBool state) {
   return kResultOk;
 }
 
-// [set-up thread]
 tresult pluginSetProcessing(IAudioProcessor*, TBool) { return kNotImplemented; }
 
-// [audio thread]
 tresult pluginProcess(IAudioProcessor* self, ProcessData* data) {
   if (!data) return kInvalidArgument;
   plugin* p = pluginOf(self);

@@ -9,7 +9,7 @@
 
 using namespace vst3;
 
-// [set-up thread] May run while audio runs; holds the lock only for the copy.
+// May run while audio runs; holds the lock only for the copy.
 tresult pluginGetState(IComponent* self, IBStream* state) {
   if (!state) return kResultFalse;
   plugin* p = pluginOf(self);
@@ -31,7 +31,7 @@ tresult pluginGetState(IComponent* self, IBStream* state) {
   return written == kStateSize ? kResultOk : kResultFalse;
 }
 
-// [set-up thread] May run while audio runs; everything is checked before the
+// May run while audio runs; everything is checked before the
 // lock is taken, so a refused state changes nothing.
 tresult pluginSetState(IComponent* self, IBStream* state) {
   if (!state) return kResultFalse;
@@ -50,10 +50,9 @@ tresult pluginSetState(IComponent* self, IBStream* state) {
   plugin* p = pluginOf(self);
   stateLockTake(p->stateLock);
   p->synced = 0;
-  for (int k = 0; k < kParameterCount; ++k) {
-    const uint64_t at = parameterInfoToDataIndex[parameterInData[k].index];
-    p->paramValuesShared[at] = static_cast<float>(parameterAdjust(parameterInData[at], values[k]));
-  }
+  // By parameter position: stateDecode has placed each slot.
+  for (int k = 0; k < kParameterCount; ++k)
+    p->paramValuesShared[k] = static_cast<float>(parameterAdjust(parameterInData[k], values[k]));
   p->stateLoaded = 1;
   stateLockRelease(p->stateLock);
   return kResultOk;

@@ -2,7 +2,8 @@
 # Builds everything (release preset) and runs the demo: a five-second sine
 # sweep filtered by a lowpass into demo/out.wav, the filter's response drawn
 # into demo/response.svg (and demo/response.png when rsvg-convert is there)
-# and printed as a table of gains at octave frequencies.
+# and printed as a table of gains at octave frequencies, and the factory
+# presets' responses drawn into demo/presets.svg (and demo/presets.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,3 +26,4 @@ if command -v rsvg-convert >/dev/null 2>&1; then
   rsvg-convert demo/response.svg -o demo/response.png
   echo "Plot rendered to demo/response.png"
 fi
+"$bin/quillrender" --factory-presets demo/presets.svg

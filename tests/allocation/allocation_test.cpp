@@ -23,7 +23,7 @@ TEST(Allocation, CountsReachTheModule) {
   ASSERT_NE(f, nullptr);
   void* obj = nullptr;
   allocationsTrack(true);
-  const tresult r = f->vtbl->createInstance(f, bytesOf(componentCid), bytesOf(iidIComponent), &obj);
+  const tresult r = f->vtbl->createInstance(f, uidChars(componentCid), uidChars(iidIComponent), &obj);
   const long allocations = allocationsCounted();
   allocationsTrack(false);
   ASSERT_EQ(r, kResultOk);
@@ -80,7 +80,7 @@ TEST(Allocation, FailedAllocationsAreRefused) {
   for (const Uid* iid : {&iidIComponent, &iidIAudioProcessor}) {
     void* obj = untouched;
     allocationsFailNext(1);
-    EXPECT_EQ(f->vtbl->createInstance(f, bytesOf(componentCid), bytesOf(*iid), &obj), kOutOfMemory);
+    EXPECT_EQ(f->vtbl->createInstance(f, uidChars(componentCid), uidChars(*iid), &obj), kOutOfMemory);
     allocationsFailNext(0);
     EXPECT_EQ(obj, untouched);
   }

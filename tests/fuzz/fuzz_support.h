@@ -1,5 +1,6 @@
 // Shared by the fuzz targets: reading the fuzzer's bytes as host decisions,
-// failing loudly, and reaching the module only through its factory and tables.
+// failing loudly, and reaching the module only through its factory and tables
+// (with the host kit; the product sheet gives the parameters and rates).
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/hostkit/memory_stream.h"
+#include "tools/hostkit/product_sheet.h"
 #include "vst3/vst3.h"
 
 // Every target defines this; libFuzzer or the replay driver calls it.
@@ -44,19 +47,7 @@ struct FuzzInput {
     if (!(cond)) fuzzFail(__FILE__, __LINE__, #cond, ##__VA_ARGS__); \
   } while (0)
 
-// The six parameters as the host sees them: ID, plain range, default.
-struct ParamFacts {
-  vst3::ParamID id;
-  double min, max, def;
-};
-extern const ParamFacts fuzzParams[6];
-// The value a reader stores for a plain value: clamped to the range, NaN kept.
-double fuzzAdjust(int k, double v);
-float fuzzAdjustFloat(int k, float v);
 bool sameBits(double a, double b);  // equal bits, or both NaN
-// A rate the component must take: 1 Hz to 1e38 Hz, where its coefficients are
-// finite. Any other rate it may refuse with kInvalidArgument, keeping the rate it had.
-bool usableRate(double rate);
 
 // The loaded module (entered once, never exited: the process ends instead).
 vst3::IPluginFactory* fuzzFactory();
@@ -66,11 +57,11 @@ void* fuzzSymbol(const char* name);
 vst3::IComponent* fuzzCreateComponent();
 vst3::IEditController* fuzzCreateController();
 vst3::IAudioProcessor* fuzzProcessorOf(vst3::IComponent* component);  // adds a reference
-// A host context for initialize; it answers no interface.
+// The host context for initialize, the kit's shared one. The module must call
+// nothing on it; fuzzCheckContext aborts if it did.
 vst3::FUnknown* fuzzHostContext();
+void fuzzCheckContext();
 
 // getState into a fresh memory stream; the bytes it wrote, and its result.
 vst3::tresult fuzzGetState(vst3::IComponent* component, std::vector<unsigned char>* bytes);
 vst3::tresult fuzzSetState(vst3::IComponent* component, const std::vector<unsigned char>& bytes);
-std::vector<unsigned char> fuzzStateBytes(const float values[6]);
-void fuzzStateValues(const unsigned char* bytes, float values[6]);

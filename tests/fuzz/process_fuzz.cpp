@@ -80,7 +80,7 @@ void makeChanges(FuzzInput& in, int32_t numSamples, ParamChanges* changes) {
   const int queues = (shape >> 1) & 7;
   for (int q = 0; q < queues; ++q) {
     const uint8_t which = in.u8();
-    const ParamID id = (which & 7) < 6 ? fuzzParams[which & 7].id : (which & 7) == 6 ? in.u32() : 0x72;
+    const ParamID id = (which & 7) < 6 ? sheet::params[which & 7].id : (which & 7) == 6 ? in.u32() : 0x72;
     ParamQueue& queue = changes->queue(id);
     const int points = (which >> 3) % 5;
     if (which & 0x80) queue.failPoint = points - 1;
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & 1) {
     ProcessSetup setup{kRealtime, kSample32, 8192, rateChoice < 12 ? rates[rateChoice] : in.f64()};
     const tresult r = p->vtbl->setupProcessing(p, &setup);
-    FUZZ_CHECK(r == kResultOk || (r == kInvalidArgument && !usableRate(setup.sampleRate)));
+    FUZZ_CHECK(r == kResultOk || (r == kInvalidArgument && !sheet::acceptedRate(setup.sampleRate)));
   }
   const TBool on = flags & 64 ? static_cast<TBool>(rateChoice | 2) : 1;
   const TBool inputState = flags & 4 ? on : 0, outputState = flags & 8 ? on : 0;
@@ -204,13 +204,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<unsigned char> saved;
   FUZZ_CHECK(fuzzGetState(c, &saved) == kResultOk && saved.size() == 24);
   float v[6];
-  fuzzStateValues(saved.data(), v);
+  floatsFromBytes(saved.data(), v, sheet::paramCount);
   for (int k = 0; k < 6; ++k)
-    FUZZ_CHECK(std::isnan(v[k]) || (v[k] >= fuzzParams[k].min && v[k] <= fuzzParams[k].max), "value out of range");
+    FUZZ_CHECK(std::isnan(v[k]) || (v[k] >= sheet::params[k].min && v[k] <= sheet::params[k].max),
+               "value out of range");
 
   FUZZ_CHECK(c->vtbl->setActive(c, 0) == kResultOk);
   FUZZ_CHECK(c->vtbl->base.terminate(c) == kResultOk);
   FUZZ_CHECK(p->vtbl->unknown.release(p) == 1);
   FUZZ_CHECK(c->vtbl->unknown.release(c) == 0);
+  fuzzCheckContext();
   return 0;
 }

@@ -24,7 +24,7 @@ namespace {
 using Values = std::array<float, 6>;
 
 const double rates[] = {44100, 48000, 96000, 8000, 192000, 22050, 0, -1, NAN, INFINITY, 1, 1e9, 3e38, 1000};
-const Values defaults = {1000.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f};
+const Values defaults = sheet::defaultValues;
 const SpeakerArrangement arrangements[] = {kMono, kStereo, kEmpty, kMono | kSpeakerL, kSpeakerC};
 
 const Uid* const grantedIids[] = {&iidFUnknown, &iidIPluginBase, &iidIComponent, &iidIAudioProcessor,
@@ -52,26 +52,21 @@ struct Component {
   IProcessContextRequirements* r;
 };
 
-int indexOf(ParamID id) {
-  for (int k = 0; k < 6; ++k)
-    if (fuzzParams[k].id == id) return k;
-  return -1;
-}
-
 void checkSaved(const Model& m, const std::vector<unsigned char>& bytes) {
   FUZZ_CHECK(bytes.size() == 24);
   float v[6];
-  fuzzStateValues(bytes.data(), v);
+  floatsFromBytes(bytes.data(), v, sheet::paramCount);
   bool anyNaN = false;
   for (int k = 0; k < 6; ++k) {
     if (std::isnan(v[k])) {
       FUZZ_CHECK(m.nan[k], "NaN saved for a parameter that was never sent NaN");
       anyNaN = true;
     } else {
-      FUZZ_CHECK(v[k] >= fuzzParams[k].min && v[k] <= fuzzParams[k].max, "saved value out of range");
+      FUZZ_CHECK(v[k] >= sheet::params[k].min && v[k] <= sheet::params[k].max, "saved value out of range");
     }
   }
-  if (m.shared) FUZZ_CHECK(bytes == fuzzStateBytes(m.shared->data()), "saved values differ from the loaded ones");
+  if (m.shared)
+    FUZZ_CHECK(bytes == floatBytes(m.shared->data(), sheet::paramCount), "saved values differ from the loaded ones");
   // A valid state always reloads: a fresh component takes it and saves it again unchanged.
   IComponent* fresh = fuzzCreateComponent();
   FUZZ_CHECK(fresh->vtbl->base.initialize(fresh, fuzzHostContext()) == kResultOk);
@@ -102,7 +97,7 @@ void opProcess(FuzzInput& in, const Component& x, Model& m) {
   const int queues = in.u8() % 4;
   for (int q = 0; q < queues; ++q) {
     const uint8_t which = in.u8();
-    ParamQueue& queue = changes.queue(which % 8 < 6 ? fuzzParams[which % 8].id : 0x72 + which);
+    ParamQueue& queue = changes.queue(which % 8 < 6 ? sheet::params[which % 8].id : 0x72 + which);
     const int points = (which >> 3) % 4;
     for (int i = 0; i < points; ++i) {
       const int32_t offsets[] = {0, 1, numSamples / 2, numSamples - 1, -1, numSamples + 5};
@@ -116,7 +111,7 @@ void opProcess(FuzzInput& in, const Component& x, Model& m) {
   // offset 0; after it, a queue's last point when its offset is above 0.
   auto apply = [&](bool before) {
     for (const ParamQueue& q : changes.queues) {
-      const int k = indexOf(q.id);
+      const int k = sheet::paramPosition(q.id);
       if (k < 0 || q.points.empty()) continue;
       const auto& point = before ? q.points.front() : q.points.back();
       if (before ? point.first == 0 : point.first > 0) {
@@ -154,31 +149,31 @@ void opSetState(FuzzInput& in, const Component& x, Model& m) {
   if (kind < 4) {
     valid = true;
     for (int k = 0; k < 6; ++k) {
-      v[k] = in.flag()
-                 ? in.f32()
-                 : static_cast<float>(fuzzParams[k].min + (fuzzParams[k].max - fuzzParams[k].min) * (in.u8() / 255.0));
+      v[k] = in.flag() ? in.f32()
+                       : static_cast<float>(sheet::params[k].min +
+                                            (sheet::params[k].max - sheet::params[k].min) * (in.u8() / 255.0));
       valid = valid && !std::isnan(v[k]);
     }
-    stream.data = fuzzStateBytes(v.data());
+    stream.data = floatBytes(v.data(), sheet::paramCount);
   } else if (kind == 4) {
     const size_t lengths[] = {0, 23, 25, 48};
     stream.data.assign(lengths[in.u8() % 4], 0);
   } else if (kind == 5) {
-    stream.data = fuzzStateBytes(defaults.data());
+    stream.data = floatBytes(defaults.data(), sheet::paramCount);
     if (in.flag())
       stream.failTell = true;
     else
       stream.readLimit = in.u8() % 24;
   } else if (kind == 6 && m.lastSaved) {
     stream.data = *m.lastSaved;
-    fuzzStateValues(stream.data.data(), v.data());
+    floatsFromBytes(stream.data.data(), v.data(), sheet::paramCount);
     valid = true;
     for (float f : v) valid = valid && !std::isnan(f);
   }
   const tresult r = x.c->vtbl->setState(x.c, kind == 7 ? nullptr : stream.stream());
   FUZZ_CHECK(r == (valid ? kResultOk : kResultFalse));
   if (valid) {
-    for (int k = 0; k < 6; ++k) v[k] = fuzzAdjustFloat(k, v[k]);
+    for (int k = 0; k < 6; ++k) v[k] = sheet::clampToRange(k, v[k]);
     m.shared = v;
     m.nan = {};
   }
@@ -309,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t k = in.u8();
         ProcessSetup setup{kRealtime, kSample32, 2048, k < 14 ? rates[k] : in.f64()};
         const tresult r = x.p->vtbl->setupProcessing(x.p, &setup);
-        FUZZ_CHECK(r == kResultOk || (r == kInvalidArgument && !usableRate(setup.sampleRate)));
+        FUZZ_CHECK(r == kResultOk || (r == kInvalidArgument && !sheet::acceptedRate(setup.sampleRate)));
         if (r == kResultOk) m.rate = static_cast<float>(setup.sampleRate);
         break;
       }
@@ -365,5 +360,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(x.r->vtbl->unknown.release(x.r) == 2);
   FUZZ_CHECK(x.p->vtbl->unknown.release(x.p) == 1);
   FUZZ_CHECK(x.c->vtbl->unknown.release(x.c) == 0);
+  fuzzCheckContext();
   return 0;
 }

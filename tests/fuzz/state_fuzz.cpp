@@ -115,7 +115,7 @@ std::optional<std::vector<unsigned char>> expectedRead(const Plan& p, bool* unde
 
 bool hasNaN(const unsigned char* bytes) {
   float v[6];
-  fuzzStateValues(bytes, v);
+  floatsFromBytes(bytes, v, sheet::paramCount);
   for (float x : v)
     if (std::isnan(x)) return true;
   return false;
@@ -129,7 +129,7 @@ void checkComponent(const Plan& plan, const std::optional<std::vector<unsigned c
   if (!c) return;
   FUZZ_CHECK(c->vtbl->base.initialize(c, fuzzHostContext()) == kResultOk);
   FUZZ_CHECK(c->vtbl->setState(c, nullptr) == kResultFalse);
-  const std::vector<unsigned char> prior = fuzzStateBytes(priorValues);
+  const std::vector<unsigned char> prior = floatBytes(priorValues, sheet::paramCount);
   FUZZ_CHECK(fuzzSetState(c, prior) == kResultOk);
 
   MemoryStream stream;
@@ -146,9 +146,9 @@ void checkComponent(const Plan& plan, const std::optional<std::vector<unsigned c
   std::vector<unsigned char> expected = prior;
   if (accept) {
     float v[6];
-    fuzzStateValues(bytes->data(), v);
-    for (int k = 0; k < 6; ++k) v[k] = fuzzAdjustFloat(k, v[k]);
-    expected = fuzzStateBytes(v);
+    floatsFromBytes(bytes->data(), v, sheet::paramCount);
+    for (int k = 0; k < 6; ++k) v[k] = sheet::clampToRange(k, v[k]);
+    expected = floatBytes(v, sheet::paramCount);
   }
   std::vector<unsigned char> saved;
   FUZZ_CHECK(fuzzGetState(c, &saved) == kResultOk);
@@ -162,7 +162,7 @@ void checkController(const Plan& plan, const std::optional<std::vector<unsigned 
   if (!e) return;
   FUZZ_CHECK(e->vtbl->base.initialize(e, fuzzHostContext()) == kResultOk);
   FUZZ_CHECK(e->vtbl->setComponentState(e, nullptr) == kResultFalse);
-  MemoryStream priorStream(fuzzStateBytes(priorValues));
+  MemoryStream priorStream(floatBytes(priorValues, sheet::paramCount));
   FUZZ_CHECK(e->vtbl->setComponentState(e, priorStream.stream()) == kResultOk);
 
   MemoryStream stream;
@@ -178,12 +178,12 @@ void checkController(const Plan& plan, const std::optional<std::vector<unsigned 
 
   float v[6];
   if (accept)
-    fuzzStateValues(bytes->data(), v);
+    floatsFromBytes(bytes->data(), v, sheet::paramCount);
   else
     for (int k = 0; k < 6; ++k) v[k] = priorValues[k];
   for (int k = 0; k < 6; ++k) {
-    const ParamID id = fuzzParams[k].id;
-    const double want = e->vtbl->plainParamToNormalized(e, id, fuzzAdjust(k, v[k]));
+    const ParamID id = sheet::params[k].id;
+    const double want = e->vtbl->plainParamToNormalized(e, id, sheet::clampToRange(k, v[k]));
     const double got = e->vtbl->getParamNormalized(e, id);
     char detail[96];
     std::snprintf(detail, sizeof detail, "parameter %d: %.17g, expected %.17g", k, got, want);
@@ -202,5 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto bytes = expectedRead(plan, &undecided);
   checkComponent(plan, bytes, undecided);
   checkController(plan, bytes, undecided);
+  fuzzCheckContext();
   return 0;
 }

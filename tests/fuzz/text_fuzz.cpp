@@ -102,10 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   const uint8_t mode = in.u8();
   const int which = mode & 7;
-  const ParamID id = which < 6 ? fuzzParams[which].id : which == 6 ? in.u32() : in.oneOf(oddIds);
-  int known = -1;
-  for (int k = 0; k < 6; ++k)
-    if (fuzzParams[k].id == id) known = k;
+  const ParamID id = which < 6 ? sheet::params[which].id : which == 6 ? in.u32() : in.oneOf(oddIds);
+  const int known = sheet::paramPosition(id);
 
   double normalized;
   switch ((mode >> 4) & 3) {
@@ -190,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(e->vtbl->base.terminate(e) == kResultOk);
   FUZZ_CHECK(e->vtbl->unknown.release(e) == 0);
+  fuzzCheckContext();
   std::free(text);
   return 0;
 }

@@ -2,10 +2,8 @@
 # the exports must be exactly EXPORTS, every imported DLL must match IMPORTS.
 #   cmake -DOBJDUMP=... -DMODULE=... -DEXPORTS=a,b -DIMPORTS=<regex> -P check_pe_tables.cmake
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${MODULE} failed (${rc})")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/table_checks.cmake)
+read_tool(dump ${OBJDUMP} -p ${MODULE})
 string(REPLACE "\r" "" dump "${dump}")
 string(REPLACE "\n" ";" lines "${dump}")
 
@@ -25,12 +23,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-list(SORT exports)
-string(REPLACE "," ";" expected "${EXPORTS}")
-list(SORT expected)
-if(NOT exports STREQUAL expected)
-  message(FATAL_ERROR "exports are [${exports}], expected exactly [${expected}]")
-endif()
+expect_exports("${exports}")
 if(NOT imports)
   message(FATAL_ERROR "no import table found in ${MODULE}")
 endif()

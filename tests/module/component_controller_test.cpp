@@ -21,9 +21,10 @@ TEST(ComponentToController, SavedStateGivesTheComponentsValues) {
   const std::vector<unsigned char> bytes = c.state();
   ASSERT_EQ(bytes.size(), 24u);
 
+  CheckedContext context;
   IEditController* ctrl = createController();
   ASSERT_NE(ctrl, nullptr);
-  ASSERT_EQ(ctrl->vtbl->base.initialize(ctrl, hostContext()), kResultOk);
+  ASSERT_EQ(ctrl->vtbl->base.initialize(ctrl, context.unknown()), kResultOk);
   MemoryStream stream(bytes);
   ASSERT_EQ(ctrl->vtbl->setComponentState(ctrl, stream.stream()), kResultOk);
 

@@ -1,6 +1,7 @@
-// A small host for the component tests: creates the component through the
-// module's factory, drives it through its tables only, and keeps a reference
-// filter (the engine's own code, linked into the test) to compare output with.
+// A small host for the component tests: the host kit's component, created
+// through the module's factory and driven step by step through its tables
+// with each result checked, and a reference filter (the engine's own code,
+// linked into the test) to compare output with.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,22 +19,28 @@
 #include "tools/hostkit/memory_stream.h"
 #include "tools/hostkit/mono_block.h"
 #include "tools/hostkit/param_changes.h"
+#include "tools/hostkit/plugin_host.h"
+#include "tools/hostkit/product_sheet.h"
 
 namespace host {
 
 using namespace vst3;
 
-// Parameter IDs and class ID as a host knows them.
-inline constexpr ParamID idCutoff = 0x6a566fcd;
-inline constexpr ParamID idQ = 0x71;
-inline constexpr ParamID idInput = 0x691a45;
-inline constexpr ParamID idLowpass = 0x6c1b04;
-inline constexpr ParamID idBandpass = 0x62188e;
-inline constexpr ParamID idHighpass = 0x681a08;
-inline constexpr Uid componentCid = uidFromWords(0x178C2721, 0x95E6EEA8, 0x716FBEB2, 0x99CBB687);
-inline constexpr Uid controllerCid = uidFromWords(0x37749A4D, 0x4AA41574, 0x17EA4DAF, 0x6C935C59);
-
-inline const char* bytesOf(const Uid& id) { return reinterpret_cast<const char*>(id.bytes); }
+// Parameter IDs and positions and the class IDs, as the product sheet gives them.
+using sheet::idBandpass;
+using sheet::idCutoff;
+using sheet::idHighpass;
+using sheet::idInput;
+using sheet::idLowpass;
+using sheet::idQ;
+using sheet::pBandpass;
+using sheet::pCutoff;
+using sheet::pHighpass;
+using sheet::pInput;
+using sheet::pLowpass;
+using sheet::pQ;
+inline constexpr const Uid& componentCid = sheet::componentClass.cid;
+inline constexpr const Uid& controllerCid = sheet::controllerClass.cid;
 
 inline uint32_t bits(float x) { return std::bit_cast<uint32_t>(x); }
 inline std::string hex(float x) {
@@ -62,12 +69,12 @@ inline std::vector<float> testSignal(size_t n) {
   return v;
 }
 
-// Parameter positions.
-enum { pCutoff, pQ, pInput, pLowpass, pBandpass, pHighpass };
-
 // The six plain values, in parameter order; the defaults unless changed.
 struct Plain {
-  float v[6] = {1000.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f};
+  float v[sheet::paramCount];
+  Plain() {
+    for (int k = 0; k < sheet::paramCount; ++k) v[k] = static_cast<float>(sheet::params[k].def);
+  }
   float& operator[](int k) { return v[k]; }
   float operator[](int k) const { return v[k]; }
   bool operator==(const Plain& o) const {
@@ -91,14 +98,12 @@ inline std::string text(const Plain& p) {
 // Six floats from 24 state bytes.
 inline Plain plainOf(const std::vector<unsigned char>& state) {
   Plain p;
-  EXPECT_EQ(state.size(), 24u);
-  if (state.size() == 24) std::memcpy(p.v, state.data(), 24);
+  EXPECT_EQ(state.size(), sheet::stateSize);
+  if (state.size() == sheet::stateSize) floatsFromBytes(state.data(), p.v, sheet::paramCount);
   return p;
 }
 
-inline std::vector<unsigned char> stateBytes(const Plain& p) {
-  return floatBytes({p[0], p[1], p[2], p[3], p[4], p[5]});
-}
+inline std::vector<unsigned char> stateBytes(const Plain& p) { return floatBytes(p.v, sheet::paramCount); }
 
 // Runs f with flush-to-zero and denormals-are-zero set, as the component's process call does.
 template <class F>
@@ -128,48 +133,31 @@ struct Reference {
   }
 };
 
-// The host context handed to initialize; the component only keeps it as a mark.
-inline tresult contextQuery(FUnknown*, const char*, void** obj) {
-  if (obj) *obj = nullptr;
-  return kNoInterface;
-}
-inline uint32 contextCount(FUnknown*) { return 1; }
-inline const FUnknownVtbl contextVtbl = {{contextQuery, contextCount, contextCount}};
-inline FUnknown hostContext = {&contextVtbl};
-
 // One component seen through its IComponent and IAudioProcessor faces.
 struct Component {
+  CheckedContext context;  // handed to initialize by default
+  HostedComponent hosted;
   IComponent* comp = nullptr;
   IAudioProcessor* proc = nullptr;
 
   Component() {
     IPluginFactory* f = testFactory();
-    if (!f) return;
-    void* obj = nullptr;
-    if (f->vtbl->createInstance(f, bytesOf(componentCid), bytesOf(iidIComponent), &obj) != kResultOk) return;
-    comp = static_cast<IComponent*>(obj);
-    if (comp->vtbl->unknown.queryInterface(comp, bytesOf(iidIAudioProcessor), &obj) == kResultOk)
-      proc = static_cast<IAudioProcessor*>(obj);
+    std::string error;
+    if (f) hosted.open(f, componentCid, &error);
+    comp = hosted.component();
+    proc = hosted.processor();
   }
-  ~Component() {
-    if (proc) proc->vtbl->unknown.release(proc);
-    if (comp) comp->vtbl->unknown.release(comp);
-  }
-  Component(const Component&) = delete;
-  Component& operator=(const Component&) = delete;
 
   bool ok() const { return comp && proc; }
 
-  tresult initialize(FUnknown* context = &hostContext) { return comp->vtbl->base.initialize(comp, context); }
-  tresult setup(double rate) {
-    ProcessSetup s{kRealtime, kSample32, 4096, rate};
-    return proc->vtbl->setupProcessing(proc, &s);
-  }
+  tresult initialize() { return hosted.initialize(context.unknown()); }
+  tresult initialize(FUnknown* other) { return hosted.initialize(other); }
+  tresult setup(double rate) { return hosted.setup(rate, 4096, kRealtime); }
   void buses(TBool in, TBool out) {
-    EXPECT_EQ(comp->vtbl->activateBus(comp, kAudio, kInput, 0, in), kResultOk);
-    EXPECT_EQ(comp->vtbl->activateBus(comp, kAudio, kOutput, 0, out), kResultOk);
+    EXPECT_EQ(hosted.activateBus(kInput, in), kResultOk);
+    EXPECT_EQ(hosted.activateBus(kOutput, out), kResultOk);
   }
-  tresult activate(TBool state = 1) { return comp->vtbl->setActive(comp, state); }
+  tresult activate(TBool state = 1) { return hosted.activate(state); }
 
   // The host's usual sequence up to the first process call.
   void start(double rate = 48000.0, TBool in = 1, TBool out = 1) {
@@ -180,7 +168,7 @@ struct Component {
     ASSERT_EQ(activate(), kResultOk);
   }
 
-  tresult process(ProcessData& data) { return proc->vtbl->process(proc, &data); }
+  tresult process(ProcessData& data) { return hosted.process(data); }
 
   // One block through one mono input and one mono output.
   std::vector<float> run(const std::vector<float>& input, ParamChanges* changes = nullptr) {
@@ -193,14 +181,11 @@ struct Component {
   }
 
   std::vector<unsigned char> state() {
-    MemoryStream s;
-    EXPECT_EQ(comp->vtbl->getState(comp, s.stream()), kResultOk);
-    return s.data;
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(hosted.getState(&bytes), kResultOk);
+    return bytes;
   }
-  tresult load(std::vector<unsigned char> bytes) {
-    MemoryStream s(std::move(bytes));
-    return comp->vtbl->setState(comp, s.stream());
-  }
+  tresult load(std::vector<unsigned char> bytes) { return hosted.setState(bytes); }
 };
 
 }  // namespace host

@@ -17,7 +17,7 @@ const Uid iidUnknownToAll = uidFromWords(0x01234567, 0x89ABCDEF, 0x01234567, 0x8
 tresult create(const Uid& cid, const Uid& iid, void** obj) {
   IPluginFactory* f = testFactory();
   if (!f) return kInternalError;
-  return f->vtbl->createInstance(f, bytesOf(cid), bytesOf(iid), obj);
+  return f->vtbl->createInstance(f, uidChars(cid), uidChars(iid), obj);
 }
 
 // Every face starts with its table; release through whichever face is at hand.
@@ -31,7 +31,7 @@ uint32 addRefFace(void* face) {
 }
 tresult queryFace(void* face, const Uid& iid, void** obj) {
   auto* unknown = static_cast<FUnknown*>(face);
-  return unknown->vtbl->unknown.queryInterface(unknown, bytesOf(iid), obj);
+  return unknown->vtbl->unknown.queryInterface(unknown, uidChars(iid), obj);
 }
 
 // Which face an interface is answered with: its distance in pointers from the
@@ -117,7 +117,7 @@ TEST(ComponentObject, QueryRefusesMissingArguments) {
   void* obj = untouched;
   EXPECT_EQ(c.comp->vtbl->unknown.queryInterface(c.comp, nullptr, &obj), kInvalidArgument);
   EXPECT_EQ(obj, untouched);
-  EXPECT_EQ(c.comp->vtbl->unknown.queryInterface(c.comp, bytesOf(iidIComponent), nullptr), kInvalidArgument);
+  EXPECT_EQ(c.comp->vtbl->unknown.queryInterface(c.comp, uidChars(iidIComponent), nullptr), kInvalidArgument);
   // Neither call took a reference: the count is still the two the host holds.
   EXPECT_EQ(c.comp->vtbl->unknown.addRef(c.comp), 3u);
   EXPECT_EQ(c.comp->vtbl->unknown.release(c.comp), 2u);
@@ -186,7 +186,7 @@ TEST(ComponentObject, ControllerClassAndFixedAnswers) {
   EXPECT_EQ(c.proc->vtbl->setProcessing(c.proc, 0), kNotImplemented);
 
   void* obj = nullptr;
-  ASSERT_EQ(c.comp->vtbl->unknown.queryInterface(c.comp, bytesOf(iidIProcessContextRequirements), &obj), kResultOk);
+  ASSERT_EQ(c.comp->vtbl->unknown.queryInterface(c.comp, uidChars(iidIProcessContextRequirements), &obj), kResultOk);
   auto* req = static_cast<IProcessContextRequirements*>(obj);
   EXPECT_EQ(req->vtbl->getProcessContextRequirements(req), 0u);
   req->vtbl->unknown.release(req);

@@ -86,7 +86,8 @@ TEST(ComponentProcess, SampleRateReachesTheEngineAtActivation) {
   EXPECT_EQ(c.proc->vtbl->setupProcessing(c.proc, nullptr), kInvalidArgument);
   EXPECT_EQ(c.proc->vtbl->process(c.proc, nullptr), kInvalidArgument);
   // Rates the filter cannot run at are refused and leave the last good one.
-  for (double rate : {0.0, -0.0, -48000.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e39, 2e38, 0.5, 1e-40})
+  for (double rate : {0.0, -0.0, -48000.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e39, 2 * sheet::maxSampleRate,
+                      sheet::minSampleRate / 2, 1e-40})
     EXPECT_EQ(c.setup(rate), kInvalidArgument) << rate;
   ASSERT_EQ(c.activate(), kResultOk);
   EXPECT_EQ(bits(c.run(impulse(4))[0]), 0x3F7FFFFCu);
@@ -95,7 +96,7 @@ TEST(ComponentProcess, SampleRateReachesTheEngineAtActivation) {
 // The ends of the accepted range still give a working filter, also after a
 // change that recomputes the coefficients under the process call's flush mode.
 TEST(ComponentProcess, AcceptedRatesGiveFiniteOutput) {
-  for (double rate : {1.0, 22050.0, 1e9, 1e38}) {
+  for (double rate : {sheet::minSampleRate, 22050.0, 1e9, sheet::maxSampleRate}) {
     SCOPED_TRACE(rate);
     Component c;
     c.start(rate);
@@ -465,18 +466,8 @@ TEST(ComponentProcess, FloatingPointModeRestoredWithFlagsKept) {
   };
   changes.point(idQ, 0, q525);
   std::vector<float> in = testSignal(64), out(64);
-  float* inChannel = in.data();
-  float* outChannel = out.data();
-  AudioBusBuffers inBus{}, outBus{};
-  inBus.numChannels = outBus.numChannels = 1;
-  inBus.channelBuffers32 = &inChannel;
-  outBus.channelBuffers32 = &outChannel;
-  ProcessData data{};
-  data.numSamples = 64;
-  data.numInputs = data.numOutputs = 1;
-  data.inputs = &inBus;
-  data.outputs = &outBus;
-  data.inputParameterChanges = changes.changes();
+  MonoBlock block(in.data(), out.data(), 64, changes.changes());
+  ProcessData& data = block.data;
 
   for (unsigned before : cases) {
     inside = 0;

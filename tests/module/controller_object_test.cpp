@@ -12,6 +12,8 @@ using namespace vst3;
 
 namespace {
 
+const Uid& controllerCid = sheet::controllerClass.cid;
+
 void* midiFaceOf(IEditController* ctrl) { return reinterpret_cast<char*>(ctrl) + sizeof(void*); }
 
 // Adds one reference and gives it back; the pair reports the count in between.
@@ -26,7 +28,7 @@ TEST(ControllerCreation, HandsOutTheEditControllerFaceOnly) {
   ASSERT_NE(f, nullptr);
   for (const Uid* iid : {&iidFUnknown, &iidIPluginBase, &iidIEditController}) {
     void* obj = nullptr;
-    ASSERT_EQ(f->vtbl->createInstance(f, iidOf(controllerClassId), iidOf(*iid), &obj), kResultOk);
+    ASSERT_EQ(f->vtbl->createInstance(f, uidChars(controllerCid), uidChars(*iid), &obj), kResultOk);
     auto* ctrl = static_cast<IEditController*>(obj);
     ASSERT_NE(ctrl, nullptr);
     EXPECT_EQ(countOf(ctrl), 1u);
@@ -36,14 +38,15 @@ TEST(ControllerCreation, HandsOutTheEditControllerFaceOnly) {
   for (const Uid* iid : {&iidIMidiMapping, &iidIComponent, &iidIAudioProcessor, &iidIEditController2}) {
     int sentinel = 0;
     void* obj = &sentinel;
-    EXPECT_EQ(f->vtbl->createInstance(f, iidOf(controllerClassId), iidOf(*iid), &obj), kNoInterface);
+    EXPECT_EQ(f->vtbl->createInstance(f, uidChars(controllerCid), uidChars(*iid), &obj), kNoInterface);
     EXPECT_EQ(obj, &sentinel);
   }
   int sentinel = 0;
   void* obj = &sentinel;
-  EXPECT_EQ(f->vtbl->createInstance(f, iidOf(controllerClassId), nullptr, &obj), kNoInterface);
+  EXPECT_EQ(f->vtbl->createInstance(f, uidChars(controllerCid), nullptr, &obj), kNoInterface);
   EXPECT_EQ(obj, &sentinel);
-  EXPECT_EQ(f->vtbl->createInstance(f, iidOf(controllerClassId), iidOf(iidIEditController), nullptr), kInvalidArgument);
+  EXPECT_EQ(f->vtbl->createInstance(f, uidChars(controllerCid), uidChars(iidIEditController), nullptr),
+            kInvalidArgument);
 }
 
 TEST(ControllerCreation, InstancesAreIndependent) {
@@ -52,9 +55,9 @@ TEST(ControllerCreation, InstancesAreIndependent) {
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_NE(a, b);
-  EXPECT_EQ(a->vtbl->setParamNormalized(a, 0x71, 1.0), kResultOk);
-  EXPECT_EQ(bitsOf(a->vtbl->getParamNormalized(a, 0x71)), bitsOf(1.0));
-  EXPECT_EQ(bitsOf(b->vtbl->getParamNormalized(b, 0x71)), bitsOf(0.0));
+  EXPECT_EQ(a->vtbl->setParamNormalized(a, sheet::idQ, 1.0), kResultOk);
+  EXPECT_EQ(bitsOf(a->vtbl->getParamNormalized(a, sheet::idQ)), bitsOf(1.0));
+  EXPECT_EQ(bitsOf(b->vtbl->getParamNormalized(b, sheet::idQ)), bitsOf(0.0));
   EXPECT_EQ(a->vtbl->unknown.release(a), 0u);
   EXPECT_EQ(countOf(b), 1u);
   EXPECT_EQ(b->vtbl->unknown.release(b), 0u);
@@ -86,7 +89,7 @@ TEST(ControllerFaces, QueryInterfaceAnswersAlikeThroughBothFaces) {
   IEditController* ctrl = createController();
   ASSERT_NE(ctrl, nullptr);
   void* midiFace = nullptr;
-  ASSERT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, iidOf(iidIMidiMapping), &midiFace), kResultOk);
+  ASSERT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, uidChars(iidIMidiMapping), &midiFace), kResultOk);
   ASSERT_EQ(midiFace, midiFaceOf(ctrl));
   auto* midi = static_cast<IMidiMapping*>(midiFace);
   uint32 count = 2;
@@ -94,8 +97,8 @@ TEST(ControllerFaces, QueryInterfaceAnswersAlikeThroughBothFaces) {
   for (const QueryCase& c : queryCases) {
     SCOPED_TRACE(c.what);
     void* obj = &count;
-    const tresult r = c.throughMidi ? midi->vtbl->unknown.queryInterface(midi, iidOf(*c.iid), &obj)
-                                    : ctrl->vtbl->unknown.queryInterface(ctrl, iidOf(*c.iid), &obj);
+    const tresult r = c.throughMidi ? midi->vtbl->unknown.queryInterface(midi, uidChars(*c.iid), &obj)
+                                    : ctrl->vtbl->unknown.queryInterface(ctrl, uidChars(*c.iid), &obj);
     if (c.answer < 0) {
       EXPECT_EQ(r, kNoInterface);
       EXPECT_EQ(obj, nullptr);
@@ -117,7 +120,7 @@ TEST(ControllerFaces, QueryInterfaceRefusesNullArguments) {
   void* obj = &sentinel;
   EXPECT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, nullptr, &obj), kInvalidArgument);
   EXPECT_EQ(obj, &sentinel);
-  EXPECT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, iidOf(iidFUnknown), nullptr), kInvalidArgument);
+  EXPECT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, uidChars(iidFUnknown), nullptr), kInvalidArgument);
   EXPECT_EQ(countOf(ctrl), 1u);
   EXPECT_EQ(ctrl->vtbl->unknown.release(ctrl), 0u);
 }
@@ -126,7 +129,7 @@ TEST(ControllerFaces, OneCountAcrossFaces) {
   IEditController* ctrl = createController();
   ASSERT_NE(ctrl, nullptr);
   void* obj = nullptr;
-  ASSERT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, iidOf(iidIMidiMapping), &obj), kResultOk);
+  ASSERT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, uidChars(iidIMidiMapping), &obj), kResultOk);
   auto* midi = static_cast<IMidiMapping*>(obj);
   EXPECT_EQ(midi->vtbl->unknown.addRef(midi), 3u);
   EXPECT_EQ(ctrl->vtbl->unknown.addRef(ctrl), 4u);
@@ -138,26 +141,27 @@ TEST(ControllerFaces, OneCountAcrossFaces) {
 
   ctrl = createController();
   ASSERT_NE(ctrl, nullptr);
-  ASSERT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, iidOf(iidIMidiMapping), &obj), kResultOk);
+  ASSERT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, uidChars(iidIMidiMapping), &obj), kResultOk);
   midi = static_cast<IMidiMapping*>(obj);
   EXPECT_EQ(ctrl->vtbl->unknown.release(ctrl), 1u);
   EXPECT_EQ(midi->vtbl->unknown.release(midi), 0u);
 }
 
 TEST(ControllerLifecycle, InitializeOnceUntilTerminate) {
+  CheckedContext context;
   IEditController* ctrl = createController();
   ASSERT_NE(ctrl, nullptr);
   const double qDefault = 0.0, qSet = 1.0;
-  ASSERT_EQ(ctrl->vtbl->base.initialize(ctrl, hostContext()), kResultOk);
-  ASSERT_EQ(ctrl->vtbl->setParamNormalized(ctrl, 0x71, qSet), kResultOk);
+  ASSERT_EQ(ctrl->vtbl->base.initialize(ctrl, context.unknown()), kResultOk);
+  ASSERT_EQ(ctrl->vtbl->setParamNormalized(ctrl, sheet::idQ, qSet), kResultOk);
   // A second initialize is refused and keeps the values.
-  EXPECT_EQ(ctrl->vtbl->base.initialize(ctrl, hostContext()), kResultFalse);
-  EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, 0x71)), bitsOf(qSet));
+  EXPECT_EQ(ctrl->vtbl->base.initialize(ctrl, context.unknown()), kResultFalse);
+  EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, sheet::idQ)), bitsOf(qSet));
   // Terminate keeps them too; the next initialize loads the defaults.
   EXPECT_EQ(ctrl->vtbl->base.terminate(ctrl), kResultOk);
-  EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, 0x71)), bitsOf(qSet));
-  EXPECT_EQ(ctrl->vtbl->base.initialize(ctrl, hostContext()), kResultOk);
-  EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, 0x71)), bitsOf(qDefault));
+  EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, sheet::idQ)), bitsOf(qSet));
+  EXPECT_EQ(ctrl->vtbl->base.initialize(ctrl, context.unknown()), kResultOk);
+  EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, sheet::idQ)), bitsOf(qDefault));
   EXPECT_EQ(ctrl->vtbl->base.terminate(ctrl), kResultOk);
   // A null context marks nothing, so initialize may come again.
   EXPECT_EQ(ctrl->vtbl->base.initialize(ctrl, nullptr), kResultOk);
@@ -178,7 +182,7 @@ TEST_F(ControllerFixture, NoOwnStateNoViewNoMidiMapping) {
   EXPECT_EQ(ctrl->vtbl->createView(ctrl, nullptr), nullptr);
 
   void* obj = nullptr;
-  ASSERT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, iidOf(iidIMidiMapping), &obj), kResultOk);
+  ASSERT_EQ(ctrl->vtbl->unknown.queryInterface(ctrl, uidChars(iidIMidiMapping), &obj), kResultOk);
   auto* midi = static_cast<IMidiMapping*>(obj);
   struct Ask {
     int32 bus;
@@ -239,9 +243,10 @@ TEST(ControllerHandler, HoldsExactlyOneReference) {
   std::vector<std::string> log;
   FakeHandler a = {{&fakeHandlerVtbl}, 'A', 1, &log};
   FakeHandler b = {{&fakeHandlerVtbl}, 'B', 1, &log};
+  CheckedContext context;
   IEditController* ctrl = createController();
   ASSERT_NE(ctrl, nullptr);
-  ASSERT_EQ(ctrl->vtbl->base.initialize(ctrl, hostContext()), kResultOk);
+  ASSERT_EQ(ctrl->vtbl->base.initialize(ctrl, context.unknown()), kResultOk);
 
   struct Step {
     IComponentHandler* handler;
@@ -267,7 +272,7 @@ TEST(ControllerHandler, HoldsExactlyOneReference) {
 
   // Nothing the controller does with values calls the handler.
   log.clear();
-  EXPECT_EQ(ctrl->vtbl->setParamNormalized(ctrl, 0x71, 0.5), kResultOk);
+  EXPECT_EQ(ctrl->vtbl->setParamNormalized(ctrl, sheet::idQ, 0.5), kResultOk);
   MemoryStream state(floatBytes({1000, 0.5f, 1, 0, 0, 0}));
   EXPECT_EQ(ctrl->vtbl->setComponentState(ctrl, state.stream()), kResultOk);
   EXPECT_EQ(ctrl->vtbl->base.terminate(ctrl), kResultOk);

@@ -12,8 +12,8 @@ using namespace vst3;
 
 namespace {
 
-constexpr ParamID cutoff = 0x6a566fcd, q = 0x71, inCoeff = 0x691a45, lpCoeff = 0x6c1b04, bpCoeff = 0x62188e,
-                  hpCoeff = 0x681a08;
+constexpr ParamID cutoff = sheet::idCutoff, q = sheet::idQ, inCoeff = sheet::idInput, lpCoeff = sheet::idLowpass,
+                  bpCoeff = sheet::idBandpass, hpCoeff = sheet::idHighpass;
 constexpr ParamID unknownIds[] = {0, 0x70, 0x6a566fce, 0xFFFFFFFF};
 
 const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -14,34 +14,20 @@ using namespace vst3;
 
 namespace {
 
-constexpr ParamID cutoff = 0x6a566fcd, q = 0x71, inCoeff = 0x691a45, lpCoeff = 0x6c1b04, bpCoeff = 0x62188e,
-                  hpCoeff = 0x681a08;
+constexpr ParamID cutoff = sheet::idCutoff, q = sheet::idQ, inCoeff = sheet::idInput, lpCoeff = sheet::idLowpass,
+                  bpCoeff = sheet::idBandpass, hpCoeff = sheet::idHighpass;
 constexpr ParamID ids[6] = {cutoff, q, inCoeff, lpCoeff, bpCoeff, hpCoeff};
 constexpr ParamID unknownIds[] = {0, 1, 0x70, 0x72, 0x6a566fcc, 0xFFFFFFFF};
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
-struct InfoExpect {
-  ParamID id;
-  const char16_t* title;
-  const char16_t* shortTitle;
-  const char16_t* units;
-  uint64_t defaultBits;
-};
+// The normalized default of the parameter at position k, as bits.
+uint64_t defaultBits(int k) { return bitsOf(sheet::params[k].defaultNormalized); }
 
-const InfoExpect infos[6] = {
-    {cutoff, u"Cutoff", u"Cutoff", u"Hz", 0x3FE21F521D3AC100},
-    {q, u"Q", u"Q", u"", bitsOf(0.0)},
-    {inCoeff, u"Input coefficient", u"In coeff", u"", bitsOf(1.0)},
-    {lpCoeff, u"Lowpass coefficient", u"LP coeff", u"", bitsOf(0.5)},
-    {bpCoeff, u"Bandpass coefficient", u"BP coeff", u"", bitsOf(0.5)},
-    {hpCoeff, u"Highpass coefficient", u"HP coeff", u"", bitsOf(0.5)},
-};
-
-// A String128 holding its text with zeros to the end.
-void expectField(const char16* field, const char16_t* text) {
-  const std::u16string t = text;
+// A String128 holding its (ASCII) text with zeros to the end.
+void expectField(const char16* field, const char* text) {
+  const std::u16string t(text, text + std::strlen(text));
   EXPECT_EQ(std::u16string(field, t.size()), t);
   for (size_t i = t.size(); i < 128; ++i) ASSERT_EQ(field[i], 0) << i;
 }
@@ -60,16 +46,17 @@ TEST_F(ControllerValues, ListsTheSixParameters) {
     ParameterInfo info;
     std::memset(&info, 0xAB, sizeof info);
     ASSERT_EQ(ctrl->vtbl->getParameterInfo(ctrl, index, &info), kResultOk);
-    EXPECT_EQ(info.id, infos[index].id);
-    expectField(info.title, infos[index].title);
-    expectField(info.shortTitle, infos[index].shortTitle);
-    expectField(info.units, infos[index].units);
+    const sheet::ParamFacts& p = sheet::params[index];
+    EXPECT_EQ(info.id, p.id);
+    expectField(info.title, p.title);
+    expectField(info.shortTitle, p.shortTitle);
+    expectField(info.units, p.units);
     EXPECT_EQ(info.stepCount, 0);
-    EXPECT_EQ(bitsOf(info.defaultNormalizedValue), infos[index].defaultBits);
+    EXPECT_EQ(bitsOf(info.defaultNormalizedValue), defaultBits(index));
     EXPECT_EQ(info.unitId, 0);
     EXPECT_EQ(info.flags, kCanAutomate);
     // The defaults the host is told are the values the controller starts with.
-    EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, info.id)), infos[index].defaultBits);
+    EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, info.id)), defaultBits(index));
   }
   for (int32 index : {-1, 6, 7, 1000, -2147483647 - 1}) {
     SCOPED_TRACE(index);
@@ -85,8 +72,7 @@ TEST(ControllerValuesBeforeInitialize, DefaultsAreThereAtCreation) {
   IEditController* ctrl = createController();
   ASSERT_NE(ctrl, nullptr);
   EXPECT_EQ(ctrl->vtbl->getParameterCount(ctrl), 6);
-  for (int k = 0; k < 6; ++k)
-    EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, ids[k])), infos[k].defaultBits) << k;
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, ids[k])), defaultBits(k)) << k;
   EXPECT_EQ(ctrl->vtbl->unknown.release(ctrl), 0u);
 }
 
@@ -179,8 +165,7 @@ TEST_F(ControllerValues, UnknownIdsReadAsZeroAndStoreNothing) {
     EXPECT_EQ(ctrl->vtbl->setParamNormalized(ctrl, id, 1.0), kResultFalse);
   }
   EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, q)), bitsOf(0.5));
-  for (int k = 2; k < 6; ++k)
-    EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, ids[k])), infos[k].defaultBits) << k;
+  for (int k = 2; k < 6; ++k) EXPECT_EQ(bitsOf(ctrl->vtbl->getParamNormalized(ctrl, ids[k])), defaultBits(k)) << k;
 }
 
 // The normalized values the six parameters show.

@@ -11,6 +11,7 @@
 #endif
 
 #include "tests/module/module_fixture.h"
+#include "tools/hostkit/product_sheet.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(ModuleEntry, ThreadsComingAndGoingChangeNothing) {
   vst3::PFactoryInfo info;
   std::memset(&info, 0, sizeof info);
   EXPECT_EQ(f->vtbl->getFactoryInfo(f, &info), vst3::kResultOk);
-  EXPECT_STREQ(info.vendor, "Quenmark");
+  EXPECT_STREQ(info.vendor, sheet::vendor);
 }
 
 #if !defined(_WIN32)

@@ -4,14 +4,11 @@
 #include <string>
 
 #include "tests/module/module_fixture.h"
+#include "tools/hostkit/product_sheet.h"
 
 using namespace vst3;
 
 namespace {
-
-// Class IDs as the host sees them.
-const Uid componentCid = uidFromWords(0x178C2721, 0x95E6EEA8, 0x716FBEB2, 0x99CBB687);
-const Uid controllerCid = uidFromWords(0x37749A4D, 0x4AA41574, 0x17EA4DAF, 0x6C935C59);
 
 // A text field holds its text, one terminator, and the host's 0xFF bytes after it.
 void expectText(const char* field, size_t size, const char* text) {
@@ -22,27 +19,23 @@ void expectText(const char* field, size_t size, const char* text) {
 }
 
 // A UTF-16 field holding a whole 64-unit array: text, then zeros.
-void expectWide(const char16* field, const char16_t* text) {
-  const std::u16string t = text;
+void expectWide(const char16* field, const std::u16string& t) {
   EXPECT_EQ(std::u16string(field, t.size()), t);
   for (size_t i = t.size(); i < 64; ++i) ASSERT_EQ(field[i], 0) << i;
 }
 
-struct ClassExpect {
-  const Uid* cid;
-  const char* category;
-  const char* name;
-  const char16_t* nameW;
-  uint32 classFlags;
-  const char* subCategories;
-};
+// An ASCII text as UTF-16.
+std::u16string wide(const char* text) { return std::u16string(text, text + std::strlen(text)); }
 
-const ClassExpect classes[2] = {
-    {&componentCid, "Audio Module Class", "Fernstride 2nd-order IIR filter example",
-     u"Fernstride 2nd-order IIR filter example", 1, "Fx|Filter"},
-    {&controllerCid, "Component Controller Class", "Fernstride 2nd-order IIR filter example Controller",
-     u"Fernstride 2nd-order IIR filter example Controller", 0, ""},
-};
+const sheet::ClassFacts* const classes[2] = {&sheet::componentClass, &sheet::controllerClass};
+
+// What all three forms of class information hold alike.
+template <class Info>
+void expectClassHead(const Info& info, const sheet::ClassFacts& c) {
+  EXPECT_EQ(0, std::memcmp(info.cid, c.cid.bytes, 16));
+  EXPECT_EQ(info.cardinality, kManyInstances);
+  expectText(info.category, sizeof info.category, c.category);
+}
 
 TEST(Factory, FactoryInfo) {
   IPluginFactory* f = testFactory();
@@ -50,9 +43,9 @@ TEST(Factory, FactoryInfo) {
   PFactoryInfo info;
   std::memset(&info, 0xFF, sizeof info);
   ASSERT_EQ(f->vtbl->getFactoryInfo(f, &info), kResultOk);
-  expectText(info.vendor, sizeof info.vendor, "Quenmark");
-  expectText(info.url, sizeof info.url, "https://quenmark.example/quillfilter");
-  expectText(info.email, sizeof info.email, "support@quenmark.example");
+  expectText(info.vendor, sizeof info.vendor, sheet::vendor);
+  expectText(info.url, sizeof info.url, sheet::vendorUrl);
+  expectText(info.email, sizeof info.email, sheet::vendorEmail);
   EXPECT_EQ(info.flags, kUnicode);
   EXPECT_EQ(f->vtbl->countClasses(f), 2);
   EXPECT_EQ(f->vtbl->unknown.addRef(f), 1u);
@@ -64,42 +57,36 @@ TEST(Factory, ClassInfoInAllThreeForms) {
   ASSERT_NE(f, nullptr);
   for (int32 index = 0; index < 2; ++index) {
     SCOPED_TRACE(index);
-    const ClassExpect& c = classes[index];
+    const sheet::ClassFacts& c = *classes[index];
 
     PClassInfo info;
     std::memset(&info, 0xFF, sizeof info);
     ASSERT_EQ(f->vtbl->getClassInfo(f, index, &info), kResultOk);
-    EXPECT_EQ(0, std::memcmp(info.cid, c.cid->bytes, 16));
-    EXPECT_EQ(info.cardinality, kManyInstances);
-    expectText(info.category, sizeof info.category, c.category);
+    expectClassHead(info, c);
     expectText(info.name, sizeof info.name, c.name);
 
     PClassInfo2 info2;
     std::memset(&info2, 0xFF, sizeof info2);
     ASSERT_EQ(f->vtbl->getClassInfo2(f, index, &info2), kResultOk);
-    EXPECT_EQ(0, std::memcmp(info2.cid, c.cid->bytes, 16));
-    EXPECT_EQ(info2.cardinality, kManyInstances);
-    expectText(info2.category, sizeof info2.category, c.category);
+    expectClassHead(info2, c);
     expectText(info2.name, sizeof info2.name, c.name);
     EXPECT_EQ(info2.classFlags, c.classFlags);
     expectText(info2.subCategories, sizeof info2.subCategories, c.subCategories);
     expectText(info2.vendor, sizeof info2.vendor, "");
-    expectText(info2.version, sizeof info2.version, "1.3.0.1");
-    expectText(info2.sdkVersion, sizeof info2.sdkVersion, "VST VST 3.7.12 | Glint");
+    expectText(info2.version, sizeof info2.version, sheet::version);
+    expectText(info2.sdkVersion, sizeof info2.sdkVersion, sheet::sdkVersion);
 
     PClassInfoW infoW;
     std::memset(&infoW, 0xFF, sizeof infoW);
     ASSERT_EQ(f->vtbl->getClassInfoUnicode(f, index, &infoW), kResultOk);
-    EXPECT_EQ(0, std::memcmp(infoW.cid, c.cid->bytes, 16));
-    EXPECT_EQ(infoW.cardinality, kManyInstances);
-    expectText(infoW.category, sizeof infoW.category, c.category);
-    expectWide(infoW.name, c.nameW);
+    expectClassHead(infoW, c);
+    expectWide(infoW.name, wide(c.name));
     EXPECT_EQ(infoW.classFlags, c.classFlags);
     expectText(infoW.subCategories, sizeof infoW.subCategories, c.subCategories);
     EXPECT_EQ(infoW.vendor[0], 0);
     for (size_t i = 1; i < 64; ++i) ASSERT_EQ(infoW.vendor[i], 0xFFFF);
-    expectWide(infoW.version, u"1.3.0.1");
-    expectWide(infoW.sdkVersion, u"VST 3.7.12");
+    expectWide(infoW.version, sheet::versionW);
+    expectWide(infoW.sdkVersion, sheet::sdkVersionW);
   }
 }
 

@@ -1,21 +1,16 @@
 #include "tests/module/module_fixture.h"
 
-#include <gtest/gtest.h>
+#include "tools/hostkit/plugin_host.h"
 
 namespace {
 
 struct ModuleEnvironment : testing::Environment {
-  LoadedModule module;
+  HostedModule module;
+  std::string error;
   bool loaded = false;
 
-  void SetUp() override {
-    loaded = moduleLoad(bundleModulePath(bundleThroughLink(bundlePath())), &module);
-    if (loaded && module.moduleEntry) loaded = module.moduleEntry(nullptr);
-  }
-  void TearDown() override {
-    if (loaded && module.moduleExit) module.moduleExit();
-    moduleUnload(&module);
-  }
+  void SetUp() override { loaded = module.open(bundleThroughLink(bundlePath()), &error); }
+  void TearDown() override { module.close(); }
 };
 
 ModuleEnvironment* environment =
@@ -24,8 +19,8 @@ ModuleEnvironment* environment =
 }  // namespace
 
 const LoadedModule& testModule() {
-  EXPECT_TRUE(environment->loaded) << "module " << bundlePath() << " did not load";
-  return environment->module;
+  EXPECT_TRUE(environment->loaded) << "module " << bundlePath() << " did not load: " << environment->error;
+  return environment->module.loaded();
 }
 
 vst3::IPluginFactory* testFactory() {

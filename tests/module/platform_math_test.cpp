@@ -19,7 +19,8 @@ uint16_t x87ControlWord() {
 void setX87ControlWord(uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
 
 TEST_F(ControllerFixture, CutoffCurveDoesNotDependOnX87Precision) {
-  constexpr vst3::ParamID cutoff = 0x6a566fcd;
+  const sheet::ParamFacts& facts = sheet::params[sheet::pCutoff];
+  const vst3::ParamID cutoff = facts.id;
   constexpr int points = 4000;
   const uint16_t saved = x87ControlWord();
   std::vector<uint64_t> results[2];
@@ -28,7 +29,8 @@ TEST_F(ControllerFixture, CutoffCurveDoesNotDependOnX87Precision) {
     setX87ControlWord(words[k]);
     for (int i = 0; i <= points; ++i) {
       results[k].push_back(bitsOf(ctrl->vtbl->normalizedParamToPlain(ctrl, cutoff, double(i) / points)));
-      results[k].push_back(bitsOf(ctrl->vtbl->plainParamToNormalized(ctrl, cutoff, 20.0 + i * (19980.0 / points))));
+      results[k].push_back(
+          bitsOf(ctrl->vtbl->plainParamToNormalized(ctrl, cutoff, facts.min + i * ((facts.max - facts.min) / points))));
     }
   }
   setX87ControlWord(saved);

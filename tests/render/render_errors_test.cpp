@@ -2,11 +2,14 @@
 // wrong, and writes nothing: existing files stay as they were, no new or
 // temporary file appears.
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "tests/render/render_fixture.h"
 #include "tools/hostkit/memory_stream.h"
+#include "tools/preset/vstpreset.h"
 
 namespace {
 
@@ -25,6 +28,31 @@ void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// .vstpreset files, each broken in one way; offsets as presetWrite lays them
+// out: the Comp chunk at 48, the list right after it (no Info chunk).
+void writeBadPresets(const std::function<std::string(const std::string&)>& path) {
+  const std::string ours = "178C272195E6EEA8716FBEB299CBB687";
+  const std::vector<unsigned char> good = floatBytes({300, 1, 0, 0, 1, 0});
+  auto put = [](std::vector<unsigned char> f, size_t at, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    return f;
+  };
+  const std::vector<unsigned char> f = presetWrite(ours, good, "");
+  const size_t list = 48 + 24, entry = list + 8;
+  std::vector<unsigned char> other = f, noComp = f, truncated = f;
+  other[8] = 'A';
+  std::memcpy(&noComp[entry], "Prog", 4);
+  truncated.resize(40);
+  writeBytes(path("other.vstpreset"), other);
+  writeBytes(path("nocomp.vstpreset"), noComp);
+  writeBytes(path("truncated.vstpreset"), truncated);
+  writeBytes(path("listout.vstpreset"), put(f, 40, 4096, 8));
+  writeBytes(path("count.vstpreset"), put(f, list + 4, 5, 4));
+  writeBytes(path("chunkout.vstpreset"), put(f, entry + 12, 1000, 8));
+  writeBytes(path("short.vstpreset"), presetWrite(ours, floatBytes({1000, 0.5f, 1, 0, 0}), ""));
+  writeBytes(path("nan.vstpreset"), presetWrite(ours, floatBytes({1000, 0.5f, 1, 0, NAN, 0}), ""));
+}
+
 std::string slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -41,6 +69,7 @@ TEST_P(RenderError, ExitsWithItsCodeAndWritesNothing) {
   std::vector<unsigned char> longer = floatBytes({1000, 0.5f, 1, 0, 0, 0});
   longer.push_back(0);
   writeBytes(path("long.state"), longer);
+  writeBadPresets([this](const std::string& name) { return path(name); });
   const std::vector<std::string> before = files();
 
   std::vector<std::string> args;
@@ -55,7 +84,8 @@ TEST_P(RenderError, ExitsWithItsCodeAndWritesNothing) {
 // Outputs named in every case that gets far enough to write: an existing file
 // that must stay, and new files that must not appear.
 std::vector<std::string> withOutputs(std::vector<std::string> args) {
-  for (const char* a : {"--save-preset", "@new.state", "--response", "@new.svg"}) args.push_back(a);
+  for (const char* a : {"--save-preset", "@new.state", "--response", "@new.svg", "--factory-presets", "@sheet.svg"})
+    args.push_back(a);
   return args;
 }
 
@@ -90,7 +120,26 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PresetRefusedWithoutAudio",
                   {"--preset", "@nan.state", "--save-preset", "@new.state"},
                   2,
-                  "refused the preset"}),
+                  "refused the preset"},
+        ErrorCase{"VstPresetOfAnotherPlugin", withOutputs({"@in.wav", "@existing.wav", "--preset", "@other.vstpreset"}),
+                  3, "for another plug-in (class ID A78C272195E6EEA8716FBEB299CBB687"},
+        ErrorCase{"VstPresetWithoutComp", withOutputs({"@in.wav", "@existing.wav", "--preset", "@nocomp.vstpreset"}), 3,
+                  "has no Comp chunk"},
+        ErrorCase{"VstPresetTruncated", withOutputs({"@in.wav", "@existing.wav", "--preset", "@truncated.vstpreset"}),
+                  3, "truncated: the preset header is 48 bytes, the file has 40"},
+        ErrorCase{"VstPresetListOutside", withOutputs({"@in.wav", "@existing.wav", "--preset", "@listout.vstpreset"}),
+                  3, "chunk list offset 4096 lies outside the file (100 bytes)"},
+        ErrorCase{"VstPresetCountBeyond", withOutputs({"@in.wav", "@existing.wav", "--preset", "@count.vstpreset"}), 3,
+                  "claims 5 entries, the file has room for 1"},
+        ErrorCase{"VstPresetChunkOutside", withOutputs({"@in.wav", "@existing.wav", "--preset", "@chunkout.vstpreset"}),
+                  3, "'Comp' chunk (offset 48, size 1000) lies outside the file (100 bytes)"},
+        ErrorCase{"VstPresetCompTooShort", withOutputs({"@in.wav", "@existing.wav", "--preset", "@short.vstpreset"}), 2,
+                  "this one has 20"},
+        ErrorCase{"VstPresetCompWithNaN", withOutputs({"--preset", "@nan.vstpreset"}), 2,
+                  "Bandpass coefficient is not a number"},
+        ErrorCase{"VstPresetFolderMissing", {"--save-preset", "@nowhere/p.vstpreset"}, 4, "cannot write"},
+        ErrorCase{"SheetNotSvg", {"--factory-presets", "@sheet.png"}, 1, "--factory-presets takes a file ending in .svg"},
+        ErrorCase{"SheetFolderMissing", {"--factory-presets", "@nowhere/sheet.svg"}, 4, "cannot write"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, MissingPluginExitsWithFive) {

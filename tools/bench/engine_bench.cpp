@@ -9,31 +9,9 @@
 #include <xmmintrin.h>
 
 #include "dsp/engine.h"
-#include "tools/bench/limit_loop.h"
+#include "tools/bench/bench_setting.h"
 
 namespace {
-
-// A resonant mix that keeps every coefficient busy.
-engine makeEngine() {
-  engine e{};
-  plugin_set_sample_rate(&e, 48000.0f);
-  const float values[6] = {3000.0f, 6.0f, 0.5f, -0.25f, 0.75f, 0.3f};
-  for (uint64_t i = 0; i < 6; ++i) {
-    plugin_set_parameter(&e, i, values[i]);
-  }
-  plugin_reset(&e);
-  return e;
-}
-
-std::vector<float> noise(int64_t count) {
-  std::vector<float> out(static_cast<size_t>(count));
-  uint32_t seed = 12345u;
-  for (float& v : out) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(static_cast<int32_t>(seed)) * (1.0f / 2147483648.0f);
-  }
-  return out;
-}
 
 // Reports the time per sample (shown with its unit, e.g. 3.7ns).
 void reportPerSample(benchmark::State& state, int64_t count) {
@@ -42,37 +20,34 @@ void reportPerSample(benchmark::State& state, int64_t count) {
       static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_plugin_process(benchmark::State& state) {
+// A block function over noise at the block size of the case, timed per sample.
+template <class Block>
+void perSample(benchmark::State& state, Block block) {
   const int64_t count = state.range(0);
-  engine e = makeEngine();
-  const std::vector<float> input = noise(count);
+  const std::vector<float> input = benchNoise(count);
   std::vector<float> output(input.size());
   for (auto _ : state) {
-    plugin_process(&e, input.data(), output.data(), static_cast<int32_t>(count));
+    block(input.data(), output.data(), static_cast<int32_t>(count));
     benchmark::DoNotOptimize(output.data());
     benchmark::ClobberMemory();
   }
   reportPerSample(state, count);
 }
 
+void BM_plugin_process(benchmark::State& state) {
+  engine e = benchEngine();
+  perSample(state, [&e](const float* in, float* out, int32_t n) { plugin_process(&e, in, out, n); });
+}
+
 void BM_limit_loop(benchmark::State& state) {
-  const int64_t count = state.range(0);
-  const engine e = makeEngine();
-  LimitState limit{e.b0, e.b1, e.b2, e.a1, e.a2, e.s1, e.s2};
-  const std::vector<float> input = noise(count);
-  std::vector<float> output(input.size());
-  for (auto _ : state) {
-    limitBlock(&limit, input.data(), output.data(), static_cast<int32_t>(count));
-    benchmark::DoNotOptimize(output.data());
-    benchmark::ClobberMemory();
-  }
-  reportPerSample(state, count);
+  LimitState limit = benchLimit(benchEngine());
+  perSample(state, [&limit](const float* in, float* out, int32_t n) { limitBlock(&limit, in, out, n); });
 }
 
 // Back-to-back resets are independent, so the processor may overlap them:
 // this is the cost per call in a stream of calls.
 void BM_plugin_reset(benchmark::State& state) {
-  engine e = makeEngine();
+  engine e = benchEngine();
   for (auto _ : state) {
     e.changed = 1;
     plugin_reset(&e);
@@ -85,7 +60,7 @@ void BM_plugin_reset(benchmark::State& state) {
 // added to the sample rate without changing it): the full latency of one
 // recomputation, as at the start of a block.
 void BM_plugin_reset_latency(benchmark::State& state) {
-  engine e = makeEngine();
+  engine e = benchEngine();
   for (auto _ : state) {
     e.fs = e.fs + e.s1;
     plugin_reset(&e);

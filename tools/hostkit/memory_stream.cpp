@@ -82,11 +82,23 @@ const IBStreamVtbl memoryStreamVtbl = {
 MemoryStream::MemoryStream() : face{&memoryStreamVtbl} {}
 MemoryStream::MemoryStream(std::vector<unsigned char> bytes) : face{&memoryStreamVtbl}, data(std::move(bytes)) {}
 
-std::vector<unsigned char> floatBytes(std::initializer_list<float> values) {
+std::vector<unsigned char> floatBytes(const float* values, size_t count) {
   std::vector<unsigned char> bytes;
-  for (float v : values) {
-    const uint32_t bits = std::bit_cast<uint32_t>(v);
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t bits = std::bit_cast<uint32_t>(values[k]);
     for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
   }
   return bytes;
+}
+
+std::vector<unsigned char> floatBytes(std::initializer_list<float> values) {
+  return floatBytes(values.begin(), values.size());
+}
+
+void floatsFromBytes(const unsigned char* bytes, float* values, size_t count) {
+  for (size_t k = 0; k < count; ++k) {
+    uint32_t bits = 0;
+    for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(bytes[4 * k + b]) << (8 * b);
+    values[k] = std::bit_cast<float>(bits);
+  }
 }

@@ -2,7 +2,9 @@
 // produce: short reads, failing seek or tell, writes that accept only part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "vst3/interfaces.h"
@@ -34,4 +36,7 @@ struct MemoryStream {
   vst3::IBStream* stream() { return &face; }
 };
 
+// Floats as little-endian binary32 bytes, the way a state holds them, and back.
 std::vector<unsigned char> floatBytes(std::initializer_list<float> values);
+std::vector<unsigned char> floatBytes(const float* values, size_t count);
+void floatsFromBytes(const unsigned char* bytes, float* values, size_t count);

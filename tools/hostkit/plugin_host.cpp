@@ -22,35 +22,6 @@ std::string resultName(tresult result) {
 
 namespace {
 
-// The host object lives for the whole program; its count is not tracked.
-tresult hostQueryInterface(IHostApplication* self, const char* iid, void** obj) {
-  const bool ok = uidEquals(iid, iidFUnknown) || uidEquals(iid, iidIHostApplication);
-  *obj = ok ? self : nullptr;
-  return ok ? kResultOk : kNoInterface;
-}
-uint32 hostAddRef(IHostApplication*) { return 1; }
-uint32 hostRelease(IHostApplication*) { return 1; }
-
-tresult hostGetName(IHostApplication*, char16* name) {
-  const char16 text[] = u"quillfilter hostkit";
-  std::memcpy(name, text, sizeof text);
-  return kResultOk;
-}
-
-tresult hostCreateInstance(IHostApplication*, const char*, const char*, void** obj) {
-  *obj = nullptr;
-  return kNoInterface;
-}
-
-const IHostApplicationVtbl hostVtbl = {
-    .unknown = {hostQueryInterface, hostAddRef, hostRelease},
-    .getName = hostGetName,
-    .createInstance = hostCreateInstance,
-};
-IHostApplication hostApplication = {&hostVtbl};
-
-const char* iidBytes(const Uid& id) { return reinterpret_cast<const char*>(id.bytes); }
-
 bool fail(std::string* error, const std::string& message) {
   if (error) *error = message;
   return false;
@@ -58,7 +29,9 @@ bool fail(std::string* error, const std::string& message) {
 
 }  // namespace
 
-FUnknown* hostContext() { return reinterpret_cast<FUnknown*>(&hostApplication); }
+tresult createInstance(IPluginFactory* factory, const Uid& cid, const Uid& iid, void** obj) {
+  return factory->vtbl->createInstance(factory, uidChars(cid), uidChars(iid), obj);
+}
 
 std::string utf8FromUtf16(const char16* text, int units) {
   std::string out;
@@ -92,7 +65,7 @@ std::string utf8FromUtf16(const char16* text, int units) {
 bool HostedModule::open(const std::string& bundle, std::string* error) {
   close();
   std::error_code ec;
-  if (!std::filesystem::is_directory(bundle, ec)) return fail(error, "no bundle folder " + bundle);
+  if (!std::filesystem::exists(bundle, ec)) return fail(error, "no bundle folder " + bundle);
   const std::string path = bundleModulePath(bundle);
   if (!moduleLoad(path, &module_)) {
     moduleUnload(&module_);
@@ -136,47 +109,83 @@ bool HostedModule::classId(const char* category, Uid* cid) const {
 
 // ---- component ----
 
-bool HostedComponent::create(IPluginFactory* factory, const Uid& cid, double sampleRate, int maxBlock,
-                             std::string* error) {
+bool HostedComponent::open(IPluginFactory* factory, const Uid& cid, std::string* error) {
   void* obj = nullptr;
-  tresult r = factory->vtbl->createInstance(factory, iidBytes(cid), iidBytes(iidIComponent), &obj);
+  tresult r = createInstance(factory, cid, iidIComponent, &obj);
   if (r != kResultOk || !obj) return fail(error, "the factory refused to create the component (" + resultName(r) + ")");
   component_ = static_cast<IComponent*>(obj);
-
-  r = component_->vtbl->base.initialize(component_, hostContext());
-  if (r != kResultOk) return fail(error, "the component refused initialize (" + resultName(r) + ")");
-  initialized_ = true;
-
   obj = nullptr;
-  r = component_->vtbl->unknown.queryInterface(component_, iidBytes(iidIAudioProcessor), &obj);
+  r = component_->vtbl->unknown.queryInterface(component_, uidChars(iidIAudioProcessor), &obj);
   if (r != kResultOk || !obj) return fail(error, "the component has no IAudioProcessor (" + resultName(r) + ")");
   processor_ = static_cast<IAudioProcessor*>(obj);
+  return true;
+}
 
+tresult HostedComponent::initialize(FUnknown* context) {
+  const tresult r = component_->vtbl->base.initialize(component_, context);
+  initialized_ = initialized_ || r == kResultOk;
+  return r;
+}
+
+tresult HostedComponent::setup(double sampleRate, int32 maxBlock, int32 processMode) {
+  ProcessSetup setup{.processMode = processMode,
+                     .symbolicSampleSize = kSample32,
+                     .maxSamplesPerBlock = maxBlock,
+                     .sampleRate = sampleRate};
+  const tresult r = processor_->vtbl->setupProcessing(processor_, &setup);
+  if (r == kResultOk) processMode_ = processMode;
+  return r;
+}
+
+tresult HostedComponent::activateBus(BusDirection direction, TBool state) {
+  return component_->vtbl->activateBus(component_, kAudio, direction, 0, state);
+}
+
+tresult HostedComponent::activate(TBool state) {
+  const tresult r = component_->vtbl->setActive(component_, state);
+  if (r == kResultOk) active_ = state != 0;
+  return r;
+}
+
+bool HostedComponent::create(IPluginFactory* factory, const Uid& cid, const ComponentSetup& setup, std::string* error) {
+  if (!open(factory, cid, error)) return false;
+  tresult r = initialize(setup.context ? setup.context : sharedHostContext().unknown());
+  if (r != kResultOk) return fail(error, "the component refused initialize (" + resultName(r) + ")");
   SpeakerArrangement in = kMono, out = kMono;
   r = processor_->vtbl->setBusArrangements(processor_, &in, 1, &out, 1);
   if (r != kResultOk) return fail(error, "the component refused mono buses (" + resultName(r) + ")");
   r = processor_->vtbl->canProcessSampleSize(processor_, kSample32);
   if (r != kResultOk) return fail(error, "the component cannot process 32-bit samples (" + resultName(r) + ")");
-  for (BusDirection dir : {kInput, kOutput}) {
-    r = component_->vtbl->activateBus(component_, kAudio, dir, 0, 1);
-    if (r != kResultOk) return fail(error, "the component refused to activate a bus (" + resultName(r) + ")");
-  }
-  ProcessSetup setup{.processMode = kOffline,
-                     .symbolicSampleSize = kSample32,
-                     .maxSamplesPerBlock = maxBlock,
-                     .sampleRate = sampleRate};
-  r = processor_->vtbl->setupProcessing(processor_, &setup);
+  if (setup.busesActive)
+    for (BusDirection direction : {kInput, kOutput}) {
+      r = activateBus(direction, 1);
+      if (r != kResultOk) return fail(error, "the component refused to activate a bus (" + resultName(r) + ")");
+    }
+  r = this->setup(setup.sampleRate, setup.maxBlock, setup.processMode);
   if (r != kResultOk) return fail(error, "the component refused setupProcessing (" + resultName(r) + ")");
-  r = component_->vtbl->setActive(component_, 1);
+  if (!setup.state.empty()) {
+    r = setState(setup.state);
+    if (r != kResultOk) return fail(error, "the component refused the state (" + resultName(r) + ")");
+  }
+  r = activate(1);
   if (r != kResultOk) return fail(error, "the component refused setActive (" + resultName(r) + ")");
-  active_ = true;
   // Hosts announce processing; a component may answer kNotImplemented and still process.
   processor_->vtbl->setProcessing(processor_, 1);
+  processing_ = true;
   return true;
 }
 
+bool HostedComponent::create(IPluginFactory* factory, const Uid& cid, double sampleRate, int maxBlock,
+                             std::string* error) {
+  ComponentSetup offline;
+  offline.sampleRate = sampleRate;
+  offline.maxBlock = maxBlock;
+  offline.processMode = kOffline;
+  return create(factory, cid, offline, error);
+}
+
 HostedComponent::~HostedComponent() {
-  if (processor_ && active_) processor_->vtbl->setProcessing(processor_, 0);
+  if (processor_ && processing_) processor_->vtbl->setProcessing(processor_, 0);
   if (component_ && active_) component_->vtbl->setActive(component_, 0);
   if (component_ && initialized_) component_->vtbl->base.terminate(component_);
   if (processor_) processor_->vtbl->unknown.release(processor_);
@@ -196,19 +205,19 @@ tresult HostedComponent::getState(std::vector<unsigned char>* bytes) {
 }
 
 tresult HostedComponent::process(const float* in, float* out, int n, IParameterChanges* changes) {
-  MonoBlock block(const_cast<float*>(in), out, n, changes, kOffline);
-  return processor_->vtbl->process(processor_, &block.data);
+  MonoBlock block(const_cast<float*>(in), out, n, changes, processMode_);
+  return process(block.data);
 }
 
 // ---- controller ----
 
 bool HostedController::create(IPluginFactory* factory, const Uid& cid, std::string* error) {
   void* obj = nullptr;
-  tresult r = factory->vtbl->createInstance(factory, iidBytes(cid), iidBytes(iidIEditController), &obj);
+  tresult r = createInstance(factory, cid, iidIEditController, &obj);
   if (r != kResultOk || !obj)
     return fail(error, "the factory refused to create the controller (" + resultName(r) + ")");
   controller_ = static_cast<IEditController*>(obj);
-  r = controller_->vtbl->base.initialize(controller_, hostContext());
+  r = controller_->vtbl->base.initialize(controller_, sharedHostContext().unknown());
   if (r != kResultOk) return fail(error, "the controller refused initialize (" + resultName(r) + ")");
   initialized_ = true;
   const int32 count = controller_->vtbl->getParameterCount(controller_);

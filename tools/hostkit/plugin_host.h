@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "tools/hostkit/host_context.h"
 #include "tools/hostkit/module_loader.h"
 #include "vst3/vst3.h"
 
 // Human-readable name of a result code, for messages.
 std::string resultName(vst3::tresult result);
 
-// The host context handed to initialize: an IHostApplication that only names itself.
-vst3::FUnknown* hostContext();
+// An identifier's bytes as the interface tables take them.
+inline const char* uidChars(const vst3::Uid& id) { return reinterpret_cast<const char*>(id.bytes); }
+
+// The factory's createInstance for this class and interface.
+vst3::tresult createInstance(vst3::IPluginFactory* factory, const vst3::Uid& cid, const vst3::Uid& iid, void** obj);
 
 class HostedModule {
  public:
@@ -22,12 +26,14 @@ class HostedModule {
   HostedModule& operator=(const HostedModule&) = delete;
   ~HostedModule() { close(); }
 
-  // Loads the bundle's module, runs its entry and takes its factory.
+  // Loads the bundle's module (on Windows also a single-file one), runs its
+  // entry and takes its factory.
   bool open(const std::string& bundle, std::string* error);
   // Releases the factory, runs the exit and unloads; safe to call twice.
   void close();
 
   vst3::IPluginFactory* factory() const { return factory_; }
+  const LoadedModule& loaded() const { return module_; }
   // The class ID of the first class of this category, as the factory describes it.
   bool classId(const char* category, vst3::Uid* cid) const;
 
@@ -37,8 +43,18 @@ class HostedModule {
   vst3::IPluginFactory* factory_ = nullptr;
 };
 
-// One component, set up as a host sets up a mono effect: initialized, mono
-// buses active, processing set up for 32-bit samples, activated.
+// How a host sets a component up for processing.
+struct ComponentSetup {
+  double sampleRate = 48000.0;
+  vst3::int32 maxBlock = 4096;
+  vst3::int32 processMode = vst3::kRealtime;
+  bool busesActive = true;            // either bus off: the component is not ready and writes silence
+  std::vector<unsigned char> state;   // loaded before activation, unless empty
+  vst3::FUnknown* context = nullptr;  // handed to initialize; null: the shared context
+};
+
+// One component seen through its IComponent and IAudioProcessor faces. The
+// destructor undoes what the host's calls through this object did.
 class HostedComponent {
  public:
   HostedComponent() = default;
@@ -46,10 +62,23 @@ class HostedComponent {
   HostedComponent& operator=(const HostedComponent&) = delete;
   ~HostedComponent();
 
+  // Creates the component and takes its IAudioProcessor face; nothing else yet.
+  bool open(vst3::IPluginFactory* factory, const vst3::Uid& cid, std::string* error);
+  // A host's set-up calls, one at a time, with their results.
+  vst3::tresult initialize(vst3::FUnknown* context);
+  vst3::tresult setup(double sampleRate, vst3::int32 maxBlock, vst3::int32 processMode);
+  vst3::tresult activateBus(vst3::BusDirection direction, vst3::TBool state);
+  vst3::tresult activate(vst3::TBool state);
+
+  // open and the whole set-up of a mono effect, in a host's order: initialize,
+  // mono arrangements, both buses, setupProcessing, the state, setActive, setProcessing.
+  bool create(vst3::IPluginFactory* factory, const vst3::Uid& cid, const ComponentSetup& setup, std::string* error);
+  // The same, offline at this rate and largest block: a renderer's set-up.
   bool create(vst3::IPluginFactory* factory, const vst3::Uid& cid, double sampleRate, int maxBlock, std::string* error);
 
   vst3::tresult setState(const std::vector<unsigned char>& bytes);
   vst3::tresult getState(std::vector<unsigned char>* bytes);
+  vst3::tresult process(vst3::ProcessData& data) { return processor_->vtbl->process(processor_, &data); }
   // One process call over n samples of one channel with the block's changes (may be null).
   vst3::tresult process(const float* in, float* out, int n, vst3::IParameterChanges* changes);
 
@@ -59,8 +88,10 @@ class HostedComponent {
  private:
   vst3::IComponent* component_ = nullptr;
   vst3::IAudioProcessor* processor_ = nullptr;
+  vst3::int32 processMode_ = vst3::kRealtime;
   bool initialized_ = false;
   bool active_ = false;
+  bool processing_ = false;
 };
 
 struct HostedParameter {

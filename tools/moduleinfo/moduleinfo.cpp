@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/hostkit/plugin_host.h"
+#include "tools/hostkit/uid_text.h"
 
 using namespace vst3;
 using Json = nlohmann::ordered_json;
@@ -17,21 +18,6 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 std::string text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
-// The four words of an identifier, undoing the platform's byte order.
-std::string uidText(const char* raw) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(raw);
-  uint32_t w[4];
-  for (int i = 0; i < 4; ++i)
-    w[i] = uint32_t(b[4 * i]) << 24 | uint32_t(b[4 * i + 1]) << 16 | uint32_t(b[4 * i + 2]) << 8 | b[4 * i + 3];
-  if (kUidOrder == UidOrder::com) {
-    w[0] = uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
-    w[1] = uint32_t(b[5]) << 24 | uint32_t(b[4]) << 16 | uint32_t(b[7]) << 8 | b[6];
-  }
-  char out[33];
-  std::snprintf(out, sizeof out, "%08X%08X%08X%08X", w[0], w[1], w[2], w[3]);
-  return out;
-}
 
 Json subCategories(const std::string& list) {
   Json out = Json::array();

@@ -15,6 +15,7 @@
 #include "tools/render/options.h"
 #include "tools/render/pending_file.h"
 #include "tools/render/plugin.h"
+#include "tools/render/preset_sheet.h"
 #include "tools/render/progress.h"
 #include "tools/render/render.h"
 #include "tools/render/response.h"
@@ -97,8 +98,22 @@ int run(const Options& o) {
 
   if (!o.savePreset.empty()) {
     if (state.empty()) state = settingsState(plugin, schedule(settingsOnly, plugin, 48000, -1));
-    outputs.add(o.savePreset).write(std::string(state.begin(), state.end()));
+    const std::vector<unsigned char> file = plugin.presetFile(state, o.savePreset);
+    outputs.add(o.savePreset).write(std::string(file.begin(), file.end()));
     summary += (summary.empty() ? "" : "; ") + std::string("preset -> ") + o.savePreset;
+  }
+
+  if (!o.presetSheet.empty()) {
+    const double rate = o.rate ? *o.rate : 48000.0;
+    PendingFile& svg = outputs.add(o.presetSheet);
+    svg.write(factoryPresetSheet(plugin, rate, o.block));
+    summary += (summary.empty() ? "" : "; ") + std::string("factory presets -> ") + o.presetSheet;
+    const std::string rsvg = findRsvgConvert();
+    if (!rsvg.empty()) {
+      const std::string png = o.presetSheet.substr(0, o.presetSheet.size() - 4) + ".png";
+      renderPng(rsvg, svg.path(), outputs.add(png));
+      summary += ", " + png;
+    }
   }
 
   outputs.commit();

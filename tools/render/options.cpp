@@ -41,9 +41,14 @@ const char* footer =
     "\n"
     "Exit codes: 0 done; 1 bad command line (unknown option, value out of range,\n"
     "bad automation point); 2 the plug-in refused the preset; 3 an input or preset\n"
-    "file cannot be read or has an unsupported format; 4 an output file cannot be\n"
+    "file cannot be read or has an unsupported format (a .vstpreset that is broken\n"
+    "or for another plug-in); 4 an output file cannot be\n"
     "written; 5 the plug-in cannot be loaded or refused to run; 6 any other\n"
     "failure. On any error nothing is written.";
+
+bool endsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
 
 }  // namespace
 
@@ -98,13 +103,24 @@ int parseOptions(int argc, char** argv, Options* o) {
                  "SECONDS from the start of IN (may repeat)")
       ->type_name("LIST")
       ->delimiter(',');
-  app.add_option("--preset", o->preset, "load the plug-in's 24-byte state from FILE first")->type_name("FILE");
-  app.add_option("--save-preset", o->savePreset, "save the plug-in's 24-byte state at the end to FILE")
+  app.add_option("--preset", o->preset,
+                 "load a preset first: a .vstpreset file (known by its VST3\n"
+                 "header), or the plug-in's bare 24-byte state")
+      ->type_name("FILE");
+  app.add_option("--save-preset", o->savePreset,
+                 "save the plug-in's state at the end to FILE: a .vstpreset\n"
+                 "file named after FILE when it ends in .vstpreset, otherwise\n"
+                 "the bare 24-byte state")
       ->type_name("FILE");
   app.add_option("--response", o->response,
                  "magnitude response from 20 Hz to Nyquist: an .svg plot,\n"
                  "or - for a table of gains at octave frequencies (may repeat)")
       ->type_name("FILE|-");
+  app.add_option("--factory-presets", o->presetSheet,
+                 "the factory presets' magnitude responses, one small plot\n"
+                 "each, into an .svg (and a .png beside it when rsvg-convert\n"
+                 "is installed)")
+      ->type_name("FILE");
   double rate = 48000;
   CLI::Option* rateOption =
       app.add_option("--rate", rate, "rate of --response, 8000 to 384000 Hz (default IN's, or 48000)")
@@ -133,13 +149,14 @@ int parseOptions(int argc, char** argv, Options* o) {
 
   std::string problem;
   if (!o->in.empty() && o->out.empty()) problem = "an input file needs an output file";
-  if (o->in.empty() && o->response.empty() && o->savePreset.empty())
-    problem = "nothing to do: give IN and OUT, --response or --save-preset";
+  if (o->in.empty() && o->response.empty() && o->savePreset.empty() && o->presetSheet.empty())
+    problem = "nothing to do: give IN and OUT, --response, --save-preset or --factory-presets";
   if (o->in.empty() && !o->automation.empty()) problem = "--automate needs an input file";
   for (const std::string& r : o->response)
-    if (r != "-" && (r.size() < 4 || r.compare(r.size() - 4, 4, ".svg") != 0))
+    if (r != "-" && !endsWith(r, ".svg"))
       problem = "--response takes a file ending in .svg, or '-'";
   if (o->response.size() > 2) problem = "--response may be given at most twice";
+  if (!o->presetSheet.empty() && !endsWith(o->presetSheet, ".svg")) problem = "--factory-presets takes a file ending in .svg";
   if (!problem.empty()) {
     std::cerr << "quillrender: " << problem << "\nRun with --help for the options.\n";
     return exitUsage;

@@ -21,6 +21,7 @@ struct Options {
   std::vector<AutomationPoint> automation;
   std::string preset, savePreset;
   std::vector<std::string> response;  // .svg paths, or "-" for the table
+  std::string presetSheet;            // .svg path for the factory presets' responses
   std::optional<double> rate;
   std::string plugin;
 };

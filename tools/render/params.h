@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "tools/hostkit/product_sheet.h"
+
 struct ParamOption {
   const char* option;   // command-line name, also used in --automate
   const char* title;    // the controller's parameter title
@@ -13,13 +15,19 @@ struct ParamOption {
   const char* help;
 };
 
-inline constexpr std::array<ParamOption, 6> paramOptions = {{
-    {"cutoff", "Cutoff", "Hz", "HZ", 20.0, 20000.0, 1000.0, "cutoff frequency"},
-    {"q", "Q", "", "Q", 0.5, 10.0, 0.5, "resonance (quality factor)"},
-    {"input", "Input coefficient", "", "X", -1.0, 1.0, 1.0, "weight of the dry input in the output"},
-    {"lowpass", "Lowpass coefficient", "", "L", -1.0, 1.0, 0.0, "weight of the lowpass output"},
-    {"bandpass", "Bandpass coefficient", "", "B", -1.0, 1.0, 0.0, "weight of the bandpass output"},
-    {"highpass", "Highpass coefficient", "", "H", -1.0, 1.0, 0.0, "weight of the highpass output"},
+// The title, unit, range and default come from the product sheet.
+constexpr ParamOption paramOption(int position, const char* option, const char* metavar, const char* help) {
+  const sheet::ParamFacts& p = sheet::params[position];
+  return {option, p.title, p.units, metavar, p.min, p.max, p.def, help};
+}
+
+inline constexpr std::array<ParamOption, sheet::paramCount> paramOptions = {{
+    paramOption(sheet::pCutoff, "cutoff", "HZ", "cutoff frequency"),
+    paramOption(sheet::pQ, "q", "Q", "resonance (quality factor)"),
+    paramOption(sheet::pInput, "input", "X", "weight of the dry input in the output"),
+    paramOption(sheet::pLowpass, "lowpass", "L", "weight of the lowpass output"),
+    paramOption(sheet::pBandpass, "bandpass", "B", "weight of the bandpass output"),
+    paramOption(sheet::pHighpass, "highpass", "H", "weight of the highpass output"),
 }};
 
 // Index into paramOptions of a command-line name, or -1.

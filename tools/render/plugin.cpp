@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "tools/hostkit/memory_stream.h"
 #include "tools/render/errors.h"
@@ -12,8 +13,8 @@ namespace {
 
 // What a refused state most likely got wrong, from the host's side of the bytes.
 std::string stateHint(const std::vector<unsigned char>& state) {
-  if (state.size() != 24)
-    return "a state is 24 bytes (six 32-bit floats), this file has " + std::to_string(state.size());
+  if (state.size() != sheet::stateSize)
+    return "a state is 24 bytes (six 32-bit floats), this one has " + std::to_string(state.size());
   for (size_t k = 0; k < 6; ++k) {
     float v;
     std::memcpy(&v, state.data() + 4 * k, 4);
@@ -27,11 +28,8 @@ std::string stateHint(const std::vector<unsigned char>& state) {
 Plugin::Plugin(const std::string& bundle) {
   std::string error;
   if (!module_.open(bundle, &error)) throw Failure(exitPlugin, "cannot load the plug-in: " + error);
-  if (!module_.classId("Audio Module Class", &componentCid_))
-    throw Failure(exitPlugin, "the plug-in's factory lists no \"Audio Module Class\"");
-  if (!module_.classId("Component Controller Class", &controllerCid_))
-    throw Failure(exitPlugin, "the plug-in's factory lists no \"Component Controller Class\"");
-  if (!controller_.create(module_.factory(), controllerCid_, &error)) throw Failure(exitPlugin, error);
+  if (!presetIdentity(module_, &identity_, &error)) throw Failure(exitPlugin, "the plug-in's " + error);
+  if (!controller_.create(module_.factory(), identity_.controller, &error)) throw Failure(exitPlugin, error);
   for (size_t i = 0; i < paramOptions.size(); ++i) {
     const HostedParameter* p = controller_.find(paramOptions[i].title);
     if (!p) throw Failure(exitPlugin, std::string("the plug-in has no parameter \"") + paramOptions[i].title + "\"");
@@ -44,7 +42,14 @@ double Plugin::normalized(int param, double plain) const {
   return c->vtbl->plainParamToNormalized(c, ids_[param], plain);
 }
 
-void Plugin::loadPreset(const std::vector<unsigned char>& state, const std::string& name) {
+void Plugin::loadPreset(const std::vector<unsigned char>& file, const std::string& name) {
+  std::vector<unsigned char> state = file;
+  if (presetHasMagic(file.data(), file.size())) {
+    PresetContents contents;
+    const std::string wrong = presetRead(file.data(), file.size(), identity_.classId, &contents);
+    if (!wrong.empty()) throw Failure(exitInput, "the preset " + name + " cannot be used: " + wrong);
+    state = contents.component;
+  }
   preset_ = state;
   presetName_ = name;
   component(48000, 64);  // the component's verdict on the state comes first
@@ -72,7 +77,8 @@ std::array<double, paramOptions.size()> Plugin::values() const {
 std::unique_ptr<HostedComponent> Plugin::component(double rate, int block) const {
   auto component = std::make_unique<HostedComponent>();
   std::string error;
-  if (!component->create(module_.factory(), componentCid_, rate, block, &error)) throw Failure(exitPlugin, error);
+  if (!component->create(module_.factory(), identity_.component, rate, block, &error))
+    throw Failure(exitPlugin, error);
   if (!preset_.empty() || !presetName_.empty()) {
     const tresult r = component->setState(preset_);
     if (r != kResultOk)
@@ -80,6 +86,16 @@ std::unique_ptr<HostedComponent> Plugin::component(double rate, int block) const
                                      "): " + stateHint(preset_));
   }
   return component;
+}
+
+std::vector<unsigned char> Plugin::presetFile(const std::vector<unsigned char>& state, const std::string& path) const {
+  const std::filesystem::path p(path);
+  std::string extension = p.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".vstpreset") return state;
+  PresetMeta meta = identity_.meta;
+  meta.name = p.stem().string();
+  return presetWrite(identity_.classId, state, presetMetaInfo(meta));
 }
 
 std::string settingsText(const std::array<double, paramOptions.size()>& values) {

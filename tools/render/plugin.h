@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/hostkit/plugin_host.h"
+#include "tools/preset/preset_host.h"
 #include "tools/render/params.h"
 
 class Plugin {
@@ -21,8 +22,14 @@ class Plugin {
   double normalized(int param, double plain) const;
 
   // Loads the preset into the controller too, so that it reports the preset's
-  // values; throws Failure(exitRefused) if the controller refuses it.
-  void loadPreset(const std::vector<unsigned char>& state, const std::string& name);
+  // values; throws Failure(exitRefused) if the controller refuses it. A file
+  // that starts with "VST3" is a .vstpreset whose Comp chunk is the state; one
+  // that is broken or for another plug-in throws Failure(exitInput).
+  void loadPreset(const std::vector<unsigned char>& file, const std::string& name);
+  // The state as a file to save at `path`: a .vstpreset named after the file
+  // when its name ends in .vstpreset, otherwise the bare state.
+  std::vector<unsigned char> presetFile(const std::vector<unsigned char>& state, const std::string& path) const;
+  const PresetIdentity& identity() const { return identity_; }
   // Applies plain values to the controller's copy, as a host's view would.
   void setValue(int param, double plain);
   // The controller's current plain values, in paramOptions order.
@@ -35,7 +42,7 @@ class Plugin {
 
  private:
   HostedModule module_;
-  vst3::Uid componentCid_{}, controllerCid_{};
+  PresetIdentity identity_;
   HostedController controller_;
   std::array<vst3::ParamID, paramOptions.size()> ids_{};
   std::vector<unsigned char> preset_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/render/response.h"
 
@@ -13,3 +14,13 @@ struct PlotLabels {
 };
 
 std::string responseSvg(const ResponseCurve& curve, const PlotLabels& labels);
+
+// One small plot of a sheet, with a line of description shown on hovering.
+struct SheetPlot {
+  ResponseCurve curve;
+  PlotLabels labels;
+  std::string description;
+};
+
+// Several small plots in the style of responseSvg, three to a row, under one title.
+std::string sheetSvg(const std::string& title, const std::vector<SheetPlot>& plots);

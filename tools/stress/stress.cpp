@@ -26,8 +26,10 @@
 #include <vector>
 
 #include "tools/hostkit/memory_stream.h"
-#include "tools/hostkit/module_loader.h"
+#include "tools/hostkit/mono_block.h"
 #include "tools/hostkit/param_changes.h"
+#include "tools/hostkit/plugin_host.h"
+#include "tools/hostkit/product_sheet.h"
 #include "vst3/vst3.h"
 
 using namespace vst3;
@@ -35,23 +37,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const Uid componentCid = uidFromWords(0x178C2721, 0x95E6EEA8, 0x716FBEB2, 0x99CBB687);
-const ParamID ids[6] = {0x6a566fcd, 0x71, 0x691a45, 0x6c1b04, 0x62188e, 0x681a08};
-const double mins[6] = {20, 0.5, -1, -1, -1, -1};
-const double maxs[6] = {20000, 10, 1, 1, 1, 1};
+using sheet::params;
 
-using State = std::array<float, 6>;
-using Bits = std::array<uint32_t, 6>;
+using State = std::array<float, sheet::paramCount>;
+using Bits = std::array<uint32_t, sheet::paramCount>;
 
 Bits bitsOf(const State& s) {
   Bits b;
   for (int k = 0; k < 6; ++k) b[k] = std::bit_cast<uint32_t>(s[k]);
   return b;
-}
-
-float clampToRange(int k, float v) {
-  const double d = v;
-  return static_cast<float>(mins[k] > d ? mins[k] : maxs[k] < d ? maxs[k] : d);
 }
 
 // The automation's tuples: code k sets each parameter to a normalized value
@@ -70,8 +64,9 @@ bool isCodeTuple(const State& s) {
   if (!(code >= 0 && code < 65536) || code != std::floor(code)) return false;
   const auto n = codeNormalized(static_cast<uint32_t>(code));
   for (int k = 1; k < 6; ++k)
-    if (s[k] != static_cast<float>((maxs[k] - mins[k]) * n[k] + mins[k])) return false;
-  const double cutoff = std::exp(n[0] * std::log(1000.0)) * 20.0;
+    if (s[k] != static_cast<float>((params[k].max - params[k].min) * n[k] + params[k].min)) return false;
+  const sheet::ParamFacts& c = params[sheet::pCutoff];
+  const double cutoff = std::exp(n[0] * std::log(c.max / c.min)) * c.min;
   return std::fabs(s[0] - cutoff) <= 1e-5 * cutoff;
 }
 
@@ -115,7 +110,7 @@ void audioThread(IAudioProcessor* p, Shared* sh, Failures* fail) {
   std::mt19937 rng(1);
   std::vector<float> in(1024), out(1024);
   ParamChanges changes;
-  for (ParamID id : ids) changes.queue(id).points.reserve(2);
+  for (const sheet::ParamFacts& p : params) changes.queue(p.id).points.reserve(2);
   uint32_t code = 0;
   uint32_t noise = 12345;
   while (!sh->stop.load()) {
@@ -138,20 +133,12 @@ void audioThread(IAudioProcessor* p, Shared* sh, Failures* fail) {
       sh->automatedBlocks++;
     }
 
-    float* inCh = in.data();
-    float* outCh = out.data();
-    AudioBusBuffers inBus{1, 0, {&inCh}}, outBus{1, 0, {&outCh}};
-    ProcessData d{};
-    d.numSamples = n;
-    d.numInputs = d.numOutputs = 1;
-    d.inputs = &inBus;
-    d.outputs = &outBus;
-    d.inputParameterChanges = changes.changes();
+    MonoBlock block(in.data(), out.data(), n, changes.changes());
 
     const uint64_t number = sh->blocksStarted.fetch_add(1) + 1;
     const double cpu0 = threadCpuMicros();
     const auto t0 = Clock::now();
-    const tresult r = p->vtbl->process(p, &d);
+    const tresult r = p->vtbl->process(p, &block.data);
     const double micros = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     const double cpu = threadCpuMicros() - cpu0;
     if (r != kResultOk) fail->report("process did not return kResultOk");
@@ -182,22 +169,13 @@ void audioThread(IAudioProcessor* p, Shared* sh, Failures* fail) {
 
 bool saveState(IComponent* c, State* s) {
   MemoryStream stream;
-  if (c->vtbl->getState(c, stream.stream()) != kResultOk || stream.data.size() != 24) return false;
-  for (int k = 0; k < 6; ++k) {
-    uint32_t bits = 0;
-    for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(stream.data[4 * k + b]) << (8 * b);
-    (*s)[k] = std::bit_cast<float>(bits);
-  }
+  if (c->vtbl->getState(c, stream.stream()) != kResultOk || stream.data.size() != sheet::stateSize) return false;
+  floatsFromBytes(stream.data.data(), s->data(), s->size());
   return true;
 }
 
 tresult loadState(IComponent* c, const State& s, int fault = 0) {
-  std::vector<unsigned char> bytes;
-  for (float v : s) {
-    const uint32_t bits = std::bit_cast<uint32_t>(v);
-    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(bits >> (8 * b)));
-  }
-  MemoryStream stream(bytes);
+  MemoryStream stream(floatBytes(s.data(), s.size()));
   if (fault == 1) stream.data.resize(23);
   if (fault == 2) stream.data.push_back(0);
   if (fault == 3) stream.readLimit = 12;
@@ -234,34 +212,22 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1                        ? std::atof(argv[1])
                          : std::getenv("STRESS_SECONDS") ? std::atof(std::getenv("STRESS_SECONDS"))
                                                          : 30;
-  LoadedModule module;
-  const std::string path = bundleModulePath(bundlePath());
-  if (!moduleLoad(path, &module) || (module.moduleEntry && !module.moduleEntry(nullptr))) {
-    std::fprintf(stderr, "stress: cannot load %s\n", path.c_str());
+  HostedModule module;
+  HostedComponent component;
+  std::string error;
+  ComponentSetup setup;
+  setup.maxBlock = 1024;
+  if (!module.open(bundlePath(), &error) ||
+      !component.create(module.factory(), sheet::componentClass.cid, setup, &error)) {
+    std::fprintf(stderr, "stress: %s\n", error.c_str());
     return 2;
   }
-  IPluginFactory* f = module.getPluginFactory();
-  IComponent* c = nullptr;
-  void* obj = nullptr;
-  if (f->vtbl->createInstance(f, reinterpret_cast<const char*>(componentCid.bytes),
-                              reinterpret_cast<const char*>(iidIComponent.bytes), &obj) != kResultOk) {
-    std::fprintf(stderr, "stress: the module creates no component\n");
-    return 2;
-  }
-  c = static_cast<IComponent*>(obj);
-  c->vtbl->unknown.queryInterface(c, reinterpret_cast<const char*>(iidIAudioProcessor.bytes), &obj);
-  IAudioProcessor* p = static_cast<IAudioProcessor*>(obj);
-  ProcessSetup setup{kRealtime, kSample32, 1024, 48000};
-  if (c->vtbl->base.initialize(c, nullptr) != kResultOk || p->vtbl->setupProcessing(p, &setup) != kResultOk ||
-      c->vtbl->activateBus(c, kAudio, kInput, 0, 1) != kResultOk ||
-      c->vtbl->activateBus(c, kAudio, kOutput, 0, 1) != kResultOk || c->vtbl->setActive(c, 1) != kResultOk) {
-    std::fprintf(stderr, "stress: set-up refused\n");
-    return 2;
-  }
+  IComponent* c = component.component();
+  IAudioProcessor* p = component.processor();
 
   Shared sh;
   Failures fail;
-  std::set<Bits> loaded = {bitsOf({1000.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f})};
+  std::set<Bits> loaded = {bitsOf(sheet::defaultValues)};
   uint64_t saves = 0, loads = 0, refusals = 0, observed = 0;
   std::thread audio(audioThread, p, &sh, &fail);
 
@@ -310,16 +276,16 @@ int main(int argc, char** argv) {
     } else if (action < 8) {
       State s;
       for (int k = 0; k < 6; ++k) {
-        s[k] = static_cast<float>(mins[k] + (maxs[k] - mins[k]) * (any(rng) + 1.5f) / 3.0f);
+        s[k] = static_cast<float>(params[k].min + (params[k].max - params[k].min) * (any(rng) + 1.5f) / 3.0f);
         if (rng() % 50 == 0) s[k] = rng() % 2 ? INFINITY : -INFINITY;
       }
       State adjusted;
-      for (int k = 0; k < 6; ++k) adjusted[k] = clampToRange(k, s[k]);
+      for (int k = 0; k < 6; ++k) adjusted[k] = sheet::clampToRange(k, s[k]);
       loaded.insert(bitsOf(adjusted));  // before the load: the audio thread may pick it up at once
       if (loadState(c, s) != kResultOk) fail.report("valid state refused");
       ++loads;
     } else {
-      State s = {1000, 0.5f, 1, 0, 0, 0};
+      State s = sheet::defaultValues;
       const int fault = static_cast<int>(rng() % 6);
       if (fault == 0) s[rng() % 6] = NAN;
       if (loadState(c, s, fault) != kResultFalse) fail.report("invalid state accepted");
@@ -348,12 +314,6 @@ int main(int argc, char** argv) {
       blocks ? sh.totalMicros / static_cast<double>(blocks) : 0.0, percentile(0.999), percentile(0.99999),
       sh.worstMicros, sh.worstBlock, sh.worstCpuMicros, sh.worstCpuAny);
 
-  c->vtbl->setActive(c, 0);
-  c->vtbl->base.terminate(c);
-  p->vtbl->unknown.release(p);
-  c->vtbl->unknown.release(c);
-  if (module.moduleExit) module.moduleExit();
-  moduleUnload(&module);
   std::printf("stress: %d failures\n", fail.count);
   return fail.count ? 1 : 0;
 }

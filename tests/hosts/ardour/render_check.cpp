@@ -5,12 +5,16 @@
 //   render_check chunk FILE CID highpass|mid
 //                                checks Ardour's saved plug-in chunk (base64,
 //                                VST 3 preset layout) holds that state
+//   render_check presets FILE    writes the factory presets Ardour must list,
+//                                one line each: name, then the six plain
+//                                values as the binary32 the state holds
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "factory_presets_expected.h"
 #include "filter_reference.h"
 
 namespace {
@@ -107,7 +111,19 @@ int main(int argc, char** argv) {
       plain[k] = std::string(argv[4]) == "mid" ? ref::plainFor(k, mid[k]) : ref::highpass48k().plain[k];
     return checkChunk(argv[2], argv[3], plain);
   }
-  if (argc != 4) return fail("usage: render_check signal|highpass|same FILE N|FILE, or chunk FILE CID highpass|mid");
+  if (mode == "presets" && argc == 3) {
+    FILE* f = std::fopen(argv[2], "w");
+    if (!f) return fail(std::string("cannot write ") + argv[2]);
+    for (const ref::ExpectedPreset& p : ref::expectedPresets) {
+      std::fprintf(f, "%s", p.name);
+      for (double v : p.plain) std::fprintf(f, "\t%.9g", static_cast<double>(static_cast<float>(v)));
+      std::fprintf(f, "\n");
+    }
+    std::fclose(f);
+    return 0;
+  }
+  if (argc != 4)
+    return fail("usage: render_check signal|highpass|same FILE N|FILE, chunk FILE CID highpass|mid, or presets FILE");
   if (mode == "signal") {
     const std::vector<float> x = ref::testSignal(std::strtoul(argv[3], nullptr, 10));
     FILE* f = std::fopen(argv[2], "wb");

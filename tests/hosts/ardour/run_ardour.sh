@@ -3,12 +3,16 @@
 # build a session around the plug-in, render, save, reopen with only the
 # plug-in's own state and render again. Every step runs under a timeout with
 # private HOME and XDG folders, the dummy audio backend and no display.
-# Usage: run_ardour.sh BUNDLE WORK_DIR SCRIPTS_DIR RENDER_CHECK
+# Then the factory presets where Ardour looks for them, each loaded, and a
+# preset Ardour saves read back in quillrender.
+# Usage: run_ardour.sh BUNDLE WORK_DIR SCRIPTS_DIR RENDER_CHECK PRESETS_DIR QUILLRENDER
 set -u -o pipefail
 bundle=$(realpath "$1")
 work=$(realpath -m "$2")
 scripts=$(realpath "$3")
 check=$4
+presets=$(realpath "$5")
+quillrender=$6
 samples=24000   # half a second at the session's 48000 Hz
 failures=0
 
@@ -96,6 +100,26 @@ session reopen
 # Negative control: without the chunk as well, the values are the defaults.
 strip_copies "$work/saved.ardour" | sed -e '/<chunk>/d' >"$ardour_file"
 session reopen-defaults
+
+# The factory presets in the user folder of the private HOME, where Ardour
+# looks (beside /usr/share/vst3/presets and /usr/local/share/vst3/presets).
+folder="Quenmark/Fernstride 2nd-order IIR filter example"
+mkdir -p "$HOME/.vst3/presets"
+cp -r "$presets/." "$HOME/.vst3/presets/"
+"$check" presets "$work/presets.tsv" || failures=$((failures + 1))
+session presets
+grep -E '^(loaded|saved) ' "$work/presets.log" | sed 's/^/  /'
+# Ardour's own save reads back in quillrender, holding what the factory preset held.
+saved="$HOME/.vst3/presets/$folder/Saved by Ardour.vstpreset"
+if [ ! -f "$saved" ]; then
+  fail "Ardour saved no preset at $saved"
+else
+  "$quillrender" --plugin "$bundle" --preset "$saved" --save-preset "$work/ardour.state" >/dev/null &&
+    "$quillrender" --plugin "$bundle" --preset "$presets/$folder/Notch 1 kHz.vstpreset" \
+      --save-preset "$work/notch.state" >/dev/null ||
+    fail "quillrender refused the preset Ardour saved"
+  cmp -s "$work/ardour.state" "$work/notch.state" || fail "Ardour's preset does not hold the notch's state"
+fi
 
 echo "ardour host: $failures failed checks"
 [ $failures -eq 0 ]

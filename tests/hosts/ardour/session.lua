@@ -5,6 +5,10 @@
 --           player and recorder removed, saved.
 --   reopen: load the saved session, check both instances' values, render again.
 --   reopen-defaults: the same, expecting the defaults (no render).
+--   presets: a new session with the plug-in; every factory preset of
+--           WORK_DIR/presets.tsv listed by Ardour, each loaded with every value
+--           back; then "Notch 1 kHz" loaded and saved as a user preset
+--           "Saved by Ardour".
 -- Prints "FAIL: ..." for every failed check and "session script done" at the end.
 local mode, vst3dir, sessiondir, workdir = arg[1], arg[2], arg[3], arg[4]
 local name = "qfhost"
@@ -26,6 +30,17 @@ local function as_shown(label, plain)
 		return f32(math.exp(f32(math.log(plain / lo) / ratio) * ratio) * lo)
 	end
 	return f32((hi - lo) * f32((plain - lo) / (hi - lo)) + lo)
+end
+
+-- The same when the normalized value lies exactly halfway between two
+-- binary32 numbers and Ardour takes the other one.
+local function as_shown_tie(label, plain)
+	local lo, hi = ranges[label][1], ranges[label][2]
+	if label == "Cutoff" then return as_shown(label, plain) end
+	local n = (plain - lo) / (hi - lo)
+	local bits = string.unpack("<I4", string.pack("<f", n))
+	local other = string.unpack("<f", string.pack("<I4", f32(n) < n and bits + 1 or bits - 1))
+	return f32((hi - lo) * other + lo)
 end
 
 -- Plain values by parameter label. The first instance is rendered: the
@@ -140,6 +155,55 @@ if mode == "create" then
 	end
 	render(input, workdir .. "/render-create.f32")
 	Session:save_state("", false, false, false, false, false)
+	close_session()
+elseif mode == "presets" then
+	if not create_session(sessiondir .. "-presets", name, 48000) then fail("create_session") quit() end
+	Session:new_audio_track(1, 1, nil, 1, name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	local plugin = ARDOUR.LuaAPI.new_plugin(Session, cid, ARDOUR.PluginType.VST3, "")
+	if plugin:isnil() then fail("the plug-in is not in Ardour's index") quit() end
+	the_route():add_processor_by_index(plugin, 0, nil, true)
+	local plug = plugin:to_insert():plugin(0)
+	local idx = param_index(plug)
+	-- The presets Ardour lists for the plug-in (its plug-in index, as in the
+	-- preset menu), then each one looked up by name on the instance.
+	local listed = {}
+	for info in ARDOUR.LuaAPI.list_plugins():iter() do
+		if info.unique_id == cid then
+			for rec in info:get_presets():iter() do
+				listed[rec.label] = true
+				print("preset " .. rec.label .. (rec.user and " (user) " or " (factory) ") .. rec.uri)
+			end
+		end
+	end
+	local labels = { "Cutoff", "Q", "Input coefficient", "Lowpass coefficient", "Bandpass coefficient",
+		"Highpass coefficient" }
+	for line in io.lines(workdir .. "/presets.tsv") do
+		local fields = {}
+		for field in line:gmatch("[^\t]+") do fields[#fields + 1] = field end
+		local pname = fields[1]
+		local rec = plug:preset_by_label(pname)
+		if not listed[pname] then fail("Ardour does not list the factory preset " .. pname) end
+		if rec == nil or not rec.valid then
+			fail("Ardour finds no preset named " .. pname)
+		elseif not plug:load_preset(rec) then
+			fail("Ardour could not load the preset " .. pname)
+		else
+			for k = 1, 6 do
+				local v = ARDOUR.LuaAPI.get_processor_param(plugin, idx[labels[k]], false)
+				local want = as_shown(labels[k], tonumber(fields[k + 1]))
+				if f32(v) ~= want and f32(v) ~= as_shown_tie(labels[k], tonumber(fields[k + 1])) then
+					fail(string.format("%s: %s came back as %.9g, expected %.9g", pname, labels[k], v, want))
+				end
+			end
+			print("loaded " .. pname)
+		end
+	end
+	local notch = plug:preset_by_label("Notch 1 kHz")
+	if notch and notch.valid and plug:load_preset(notch) then
+		local saved = plug:save_preset("Saved by Ardour")
+		if saved.uri == "" then fail("Ardour could not save a preset") end
+		print("saved " .. saved.uri)
+	end
 	close_session()
 elseif mode == "reopen" or mode == "reopen-defaults" then
 	if not load_session(sessiondir, name) then fail("load_session") quit() end

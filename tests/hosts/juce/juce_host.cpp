@@ -1,7 +1,10 @@
 // The plug-in in a JUCE 7 host: scan, describe, list parameters, prepare at
 // several rates and block sizes, process under automation through JUCE's
 // parameter API, and carry the state into a second instance.
-// Usage: juce_host BUNDLE. Prints one line per failed check ("FAIL: ...").
+// Then the factory presets through JUCE's setStateFromVSTPresetFile, and a
+// preset JUCE writes read back in quillrender.
+// Usage: juce_host BUNDLE PRESETS_DIR QUILLRENDER. Prints one line per failed
+// check ("FAIL: ...").
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "factory_presets_expected.h"
 #include "filter_reference.h"
 
 namespace {
@@ -262,11 +266,106 @@ void checkStateRoundTrip(juce::VST3PluginFormat& format, const juce::PluginDescr
   p.releaseResources();
 }
 
+// The component state of six plain values, as JUCE keeps it for a VST 3 plug-in.
+juce::MemoryBlock juceState(const float (&plain)[6]) {
+  juce::MemoryBlock bytes;
+  for (float v : plain) {
+    const uint32_t bits = ref::floatToBits(v);
+    for (int b = 0; b < 4; ++b) bytes.append(&reinterpret_cast<const char*>(&bits)[b], 1);
+  }
+  juce::XmlElement state("VST3PluginState");
+  state.createNewChildElement("IComponent")->addTextElement(bytes.toBase64Encoding());
+  juce::MemoryBlock blob;
+  juce::AudioProcessor::copyXmlToBinary(state, blob);
+  return blob;
+}
+
+// Every factory preset through setStateFromVSTPresetFile: the state the
+// instance then saves holds the table's six values, and its output is that of
+// an instance given those values as a JUCE state.
+void checkFactoryPresets(juce::VST3PluginFormat& format, const juce::PluginDescription& desc, const char* presets) {
+  const std::vector<float> in = ref::testSignal(2048, 31);
+  for (const ref::ExpectedPreset& e : ref::expectedPresets) {
+    const juce::String name(e.name);
+    const juce::File file = juce::File(presets).getChildFile(ref::presetSubfolder).getChildFile(name + ".vstpreset");
+    juce::MemoryBlock bytes;
+    check(file.loadFileAsData(bytes), name + ": cannot read " + file.getFullPathName());
+    juce::String error;
+    Instance loaded = format.createInstanceFromDescription(desc, 48000.0, 256, error);
+    Instance restored = format.createInstanceFromDescription(desc, 48000.0, 256, error);
+    check(loaded != nullptr && restored != nullptr, name + ": instances: " + error);
+    if (!loaded || !restored) return;
+    // JUCE 7 marks this call deprecated in favour of its extensions' setPreset,
+    // to which it hands the file; both end in the SDK's PresetFile::loadPreset.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    check(juce::VST3PluginFormat::setStateFromVSTPresetFile(loaded.get(), bytes), name + ": preset refused");
+#pragma GCC diagnostic pop
+    float plain[6];
+    for (int k = 0; k < 6; ++k) plain[k] = static_cast<float>(e.plain[k]);
+    // JUCE re-reads its parameter values only on the plug-in's restartComponent,
+    // which this plug-in never calls, so what it shows for the loaded instance
+    // is left alone here; the state it saves and a copy restored from the
+    // table's values carry the preset.
+    juce::MemoryBlock blob;
+    loaded->getStateInformation(blob);
+    checkStateBlob(blob, plain);
+    const juce::MemoryBlock state = juceState(plain);
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    for (int k = 0; k < 6; ++k)
+      if (auto* h = param(*restored, ref::paramIds[k]))
+        checkEq(h->getValue(), static_cast<float>(ref::unmap(k, plain[k])), name + " " + ref::paramTitles[k]);
+    std::vector<float> got(in.size()), want(in.size());
+    loaded->prepareToPlay(48000.0, 256);
+    restored->prepareToPlay(48000.0, 256);
+    run(*loaded, in, got, 0, in.size(), 256);
+    run(*restored, in, want, 0, in.size(), 256);
+    checkBits(got, want, 0, in.size(), name + " output");
+    loaded->releaseResources();
+    restored->releaseResources();
+  }
+}
+
+// A preset JUCE writes through the SDK's writer reads back in quillrender.
+void checkJucePresetInQuillrender(juce::AudioPluginInstance& p, const char* bundle, const char* quillrender) {
+  struct Preset : juce::ExtensionsVisitor {
+    juce::MemoryBlock bytes;
+    void visitVST3Client(const VST3Client& client) override { bytes = client.getPreset(); }
+  } preset;
+  const double mix[6] = {0.3, 0.4, 0.75, 0.25, 1.0, 0.625};
+  p.prepareToPlay(48000.0, 256);
+  setAll(p, mix);
+  std::vector<float> in(256, 0.0f), out(256);
+  run(p, in, out, 0, 256, 256);  // the component learns JUCE's changes in process
+  p.getExtensions(preset);
+  p.releaseResources();
+  check(preset.bytes.getSize() > 48, "JUCE wrote no preset");
+  const juce::File dir = juce::File::createTempFile("qf-juce-preset");
+  dir.createDirectory();
+  const juce::File saved = dir.getChildFile("juce.vstpreset"), state = dir.getChildFile("out.state");
+  saved.replaceWithData(preset.bytes.getData(), preset.bytes.getSize());
+  juce::ChildProcess tool;
+  const juce::StringArray args = {quillrender, "--plugin", bundle, "--preset", saved.getFullPathName(),
+                                  "--save-preset", state.getFullPathName()};
+  check(tool.start(args) && tool.waitForProcessToFinish(30000) && tool.getExitCode() == 0,
+        "quillrender refused JUCE's preset: " + tool.readAllProcessOutput());
+  juce::MemoryBlock bytes;
+  state.loadFileAsData(bytes);
+  checkEq(static_cast<int>(bytes.getSize()), 24, "state from JUCE's preset");
+  for (int k = 0; k < 6 && bytes.getSize() == 24; ++k) {
+    uint32_t bits = 0;
+    for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<uint8_t>(bytes[static_cast<size_t>(4 * k + b)]);
+    check(bits == ref::floatToBits(ref::plainFor(k, static_cast<float>(mix[k]))),
+          juce::String("quillrender's ") + ref::paramTitles[k] + " from JUCE's preset");
+  }
+  dir.deleteRecursively();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::printf("usage: %s BUNDLE\n", argv[0]);
+  if (argc != 4) {
+    std::printf("usage: %s BUNDLE PRESETS_DIR QUILLRENDER\n", argv[0]);
     return 2;
   }
   juce::ScopedJuceInitialiser_GUI juceInit;  // the main thread is JUCE's message thread
@@ -288,6 +387,8 @@ int main(int argc, char** argv) {
   checkAutomation(*p);
   checkLowpassAttenuates(*p);
   checkStateRoundTrip(format, desc, *p);
+  checkFactoryPresets(format, desc, argv[2]);
+  checkJucePresetInQuillrender(*p, argv[1], argv[3]);
   p.reset();
 
   std::printf("juce host: %d failed checks, %.0f ms\n", failures, juce::Time::getMillisecondCounterHiRes() - started);

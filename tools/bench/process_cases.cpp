@@ -1,0 +1,144 @@
+// The cases of process_bench that run call after call: the plug-in's process
+// call with and without parameter changes and when not ready, the bare
+// recurrence, JUCE's filter, the floor any process call must pay, and a state
+// round trip.
+#include <xmmintrin.h>
+
+#include "tools/bench/bench_setting.h"
+#include "tools/bench/process_bench.h"
+#include "tools/hostkit/memory_stream.h"
+#include "tools/hostkit/mono_block.h"
+#include "tools/hostkit/param_changes.h"
+#include "tools/hostkit/product_sheet.h"
+
+using namespace vst3;
+
+namespace {
+
+// The least work of any process call besides filtering: set flush-to-zero and
+// denormals-are-zero if they are not set, try and release the state lock
+// before and after the block, restore the two bits if they changed.
+[[gnu::noinline]] void mandatoryFloor(std::atomic<uint8_t>* lock) {
+  const unsigned kept = _mm_getcsr();
+  if ((kept & kFlushBits) != kFlushBits) _mm_setcsr(kept | kFlushBits);
+  if (lock->exchange(1) == 0) lock->exchange(0);
+  // (the block)
+  if (lock->exchange(1) == 0) lock->exchange(0);
+  const unsigned now = _mm_getcsr();
+  const unsigned restored = (now & ~kFlushBits) | (kept & kFlushBits);
+  if (restored != now) _mm_setcsr(restored);
+}
+
+}  // namespace
+
+[[gnu::noinline]] void mandatoryFloorBlock(std::atomic<uint8_t>* lock, LimitState* filter, const float* in, float* out,
+                                           int32_t count) {
+  const unsigned kept = _mm_getcsr();
+  if ((kept & kFlushBits) != kFlushBits) _mm_setcsr(kept | kFlushBits);
+  if (lock->exchange(1) == 0) lock->exchange(0);
+  limitBlock(filter, in, out, count);
+  if (lock->exchange(1) == 0) lock->exchange(0);
+  const unsigned now = _mm_getcsr();
+  const unsigned restored = (now & ~kFlushBits) | (kept & kFlushBits);
+  if (restored != now) _mm_setcsr(restored);
+}
+
+namespace {
+
+// Called through a pointer, as the host calls process through a table.
+void (*volatile floorCall)(std::atomic<uint8_t>*) = mandatoryFloor;
+
+// Runs the body with the host thread's FTZ and DAZ bits set (as many hosts
+// run their audio threads) or clear, and puts the register back after.
+template <class Body>
+void withHostFlush(bool set, Body body) {
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(set ? (saved | kFlushBits) : (saved & ~kFlushBits));
+  body();
+  _mm_setcsr(saved);
+}
+
+// Normalized values that differ from one block to the next, so that every
+// block carries a real change (a value equal to the last one is ignored).
+double changingValue(uint32_t block, int param) {
+  return 0.3 + 0.4 * static_cast<double>((block * 7u + static_cast<uint32_t>(param) * 131u) % 1024u) / 1024.0;
+}
+
+// Process calls on one instance over the same block, back to back.
+[[gnu::always_inline]] inline void repeatBlock(benchmark::State& st, HostedComponent& instance, MonoBlock& block) {
+  for (auto _ : st) {
+    instance.process(block.data);
+    benchmark::ClobberMemory();
+  }
+}
+
+}  // namespace
+
+void caseFloor(benchmark::State& st, bool hostFlush) {
+  withHostFlush(hostFlush, [&] {
+    for (auto _ : st) floorCall(&bench->floorLock);
+  });
+}
+
+void casePlugin(benchmark::State& st, int32_t count, bool hostFlush) {
+  ParamChanges none;
+  MonoBlock block(bench->input.data(), bench->output.data(), count, none.changes());
+  withHostFlush(hostFlush, [&] { repeatBlock(st, bench->plain, block); });
+}
+
+// A Cutoff point at offset 0 in every block whose value stays the same
+// (normalized 0: 20 Hz, exactly a float): mapped and compared every block, but
+// the engine is not marked changed, so this is the host queue and the mapping
+// without the coefficient computation.
+void caseCutoffSame(benchmark::State& st, int32_t count) {
+  ParamChanges changes;
+  changes.point(sheet::idCutoff, 0, 0.0);
+  MonoBlock block(bench->input.data(), bench->output.data(), count, changes.changes());
+  repeatBlock(st, bench->changing, block);
+}
+
+void caseChanges(benchmark::State& st, int32_t count, int params) {
+  ParamChanges changes;
+  for (int p = 0; p < params; ++p) changes.point(sheet::params[p].id, 0, changingValue(0, p));
+  MonoBlock block(bench->input.data(), bench->output.data(), count, changes.changes());
+  static uint32_t blockIndex = 0;
+  for (auto _ : st) {
+    ++blockIndex;
+    for (int p = 0; p < params; ++p)
+      changes.queues[static_cast<size_t>(p)].points[0].second = changingValue(blockIndex, p);
+    bench->changing.process(block.data);
+    benchmark::ClobberMemory();
+  }
+}
+
+void caseSilence(benchmark::State& st, int32_t count) {
+  ParamChanges none;
+  MonoBlock block(bench->input.data(), bench->output.data(), count, none.changes());
+  repeatBlock(st, bench->silent, block);
+}
+
+void caseLimit(benchmark::State& st, int32_t count) {
+  LimitState ls = benchLimit(bench->coefficients);
+  for (auto _ : st) {
+    limitBlock(&ls, bench->input.data(), bench->output.data(), count);
+    benchmark::ClobberMemory();
+  }
+}
+
+void caseJuce(benchmark::State& st, int32_t count) {
+  for (auto _ : st) {
+    jucePeerProcess(bench->juce, bench->input.data(), bench->output.data(), count);
+    benchmark::ClobberMemory();
+  }
+}
+
+void caseStateRoundTrip(benchmark::State& st) {
+  MemoryStream stream;
+  IComponent* c = bench->state.component();
+  for (auto _ : st) {
+    stream.position = 0;
+    stream.data.clear();
+    c->vtbl->getState(c, stream.stream());
+    c->vtbl->setState(c, stream.stream());
+  }
+}
