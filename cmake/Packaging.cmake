@@ -37,8 +37,11 @@ while(QF_LICENSE_TEXT MATCHES "\n \n")
 endwhile()
 # The machine-readable format names itself by its address; Debian's own
 # packaging tools carry it in their copyright file.
-file(STRINGS /usr/share/doc/dpkg-dev/copyright QF_COPYRIGHT_FORMAT REGEX "^Format: " LIMIT_COUNT 1)
-string(REPLACE "Format: " "" QF_COPYRIGHT_FORMAT "${QF_COPYRIGHT_FORMAT}")
+set(QF_COPYRIGHT_FORMAT "")
+if(EXISTS /usr/share/doc/dpkg-dev/copyright)
+  file(STRINGS /usr/share/doc/dpkg-dev/copyright QF_COPYRIGHT_FORMAT REGEX "^Format: " LIMIT_COUNT 1)
+  string(REPLACE "Format: " "" QF_COPYRIGHT_FORMAT "${QF_COPYRIGHT_FORMAT}")
+endif()
 configure_file("${QF_PACKAGING_DIR}/copyright.in" "${QF_PACKAGE_FILES_DIR}/copyright" @ONLY)
 
 # The changelog, in Debian's format; its latest entry names the release.
@@ -126,7 +129,7 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PLUGIN_PACKAGE_NAME quillfilter)
 # Each description: the summary line, then the text.
 set(CPACK_DEBIAN_PLUGIN_DESCRIPTION "second-order IIR filter VST 3 plug-in
-\"Fernstride 2nd-order IIR filter example\" by Quenmark: a mono VST 3 audio
+\"Fernstride 2nd-order IIR filter example\" by ${QF_VENDOR_NAME}: a mono VST 3 audio
 effect that mixes the input with the lowpass, bandpass and highpass outputs of
 one resonant second-order IIR section. Six automatable parameters: cutoff, Q
 and the four mixing coefficients. Hosts that scan /usr/lib/vst3 find it; its
