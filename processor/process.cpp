@@ -1,35 +1,13 @@
 // Activation and the process call: the frame around the filter engine.
-#include <xmmintrin.h>
-
 #include <cmath>
 #include <cstring>
 
+#include "processor/flush_mode.h"
 #include "processor/plugin.h"
 
 using namespace vst3;
 
 namespace {
-
-constexpr unsigned kFlushToZero = 0x8000;     // MXCSR bit 15
-constexpr unsigned kDenormalsAreZero = 0x40;  // MXCSR bit 6
-constexpr unsigned kFlushModes = kFlushToZero | kDenormalsAreZero;
-
-// Both bits set with one write, and none when the host runs with them set:
-// the register ends as two read-modify-writes in a row would leave it, and
-// each write that changes the mode costs several nanoseconds.
-unsigned csrFlushEnter() {
-  const unsigned kept = _mm_getcsr();
-  if ((kept & kFlushModes) != kFlushModes) _mm_setcsr(kept | kFlushModes);
-  return kept;
-}
-
-// The two bits back to their kept values in one write, if they differ; every
-// other bit (the exception flags raised meanwhile included) keeps its state.
-void csrFlushLeave(unsigned kept) {
-  const unsigned now = _mm_getcsr();
-  const unsigned restored = (now & ~kFlushModes) | (kept & kFlushModes);
-  if (restored != now) _mm_setcsr(restored);
-}
 
 // The first channel that the host's buses carry, or none. A bus that claims
 // channels but gives no buffer array counts as giving a missing channel.
@@ -88,7 +66,7 @@ tresult pluginProcess(IAudioProcessor* self, ProcessData* data) {
   plugin* p = pluginOf(self);
 
   // Denormals would cost the filter's feedback loop dearly as a signal decays.
-  const unsigned kept = csrFlushEnter();
+  const flushModeKept kept = flushModeEnter();
 
   processParams(p, data, true);
 
@@ -115,6 +93,6 @@ tresult pluginProcess(IAudioProcessor* self, ProcessData* data) {
 
   processParams(p, data, false);
 
-  csrFlushLeave(kept);
+  flushModeLeave(kept);
   return kResultOk;
 }

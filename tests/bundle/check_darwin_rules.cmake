@@ -2,13 +2,14 @@
 # macOS SDK) and checks the generated steps of the module target: a Mach-O
 # bundle at quillfilter.vst3/Contents/MacOS/quillfilter, the exported-symbols
 # list holding exactly EXPORTS, no C++ library and no other library, Info.plist
-# and PkgInfo copied in.
+# and PkgInfo copied in. The architectures are left to the compiler (GCC has no
+# -arch); the macos preset builds the universal bundle itself.
 #   cmake -DSOURCE=.. -DBINARY=.. -DNINJA=.. -DCC=.. -DCXX=.. -DEXPORTS=a,b -P check_darwin_rules.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${BINARY})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G Ninja -DCMAKE_MAKE_PROGRAM=${NINJA}
-          -DCMAKE_SYSTEM_NAME=Darwin -DCMAKE_SYSTEM_PROCESSOR=x86_64
+          -DCMAKE_SYSTEM_NAME=Darwin -DCMAKE_SYSTEM_PROCESSOR=x86_64 -DCMAKE_OSX_ARCHITECTURES=
           -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX}
           -DCMAKE_C_COMPILER_WORKS=1 -DCMAKE_CXX_COMPILER_WORKS=1
           -DCMAKE_BUILD_TYPE=Release -DQF_BUILD_TESTS=OFF -DQF_BUILD_BENCH=OFF

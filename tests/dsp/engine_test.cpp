@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstring>
 #include <vector>
-#include <xmmintrin.h>
 
 #include "test_util.h"
+#include "tests/common/fp_register.h"
 
 namespace {
 
@@ -208,13 +208,13 @@ TEST(Engine, InPlaceMatchesSeparateBuffers) {
 // back when the scope ends.
 class flushDenormals {
  public:
-  flushDenormals() : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
-  ~flushDenormals() { _mm_setcsr(saved); }
+  flushDenormals() : saved(fpRegisterRead()) { fpRegisterWrite(saved | kFpFlushModes); }
+  ~flushDenormals() { fpRegisterWrite(saved); }
   flushDenormals(const flushDenormals&) = delete;
   flushDenormals& operator=(const flushDenormals&) = delete;
 
  private:
-  unsigned saved;
+  uint32_t saved;
 };
 
 struct denormalCase {
@@ -251,7 +251,7 @@ TEST(Engine, DenormalsFlushUnderProcessMode) {
       EXPECT_TRUE(isZero(e.s2)) << hexOf(e.s2);
     }
   }
-  EXPECT_EQ(_mm_getcsr() & 0x8040u, 0u);
+  EXPECT_EQ(fpRegisterRead() & kFpFlushModes, 0u);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // values. Buffers are exactly as long as the block, so the sanitizers see any
 // access past them. Checked: the call returns kResultOk, restores the
 // floating-point mode, and writes silence while the component is not ready.
-#include <xmmintrin.h>
 
 #include <bit>
 #include <climits>
@@ -12,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
+#include "tests/common/fp_register.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/hostkit/param_changes.h"
 
@@ -25,7 +26,7 @@ const double rates[] = {44100, 48000, 96000, 8000, 192000, 0, -48000, NAN, INFIN
 const int32_t busCounts[] = {1, 0, 2, -1, 3, 1, 1, INT32_MIN};
 const int32_t channelCounts[] = {1, 0, 2, -1, 3, 1, 1, -7};
 const double values[] = {0.0, 1.0, 0.5, NAN, INFINITY, -INFINITY, -0.5, 1.5, 5e-324, -0.0, 1e308, 0.25};
-const uint32_t kMxcsrKept = 0x8040 | 0x6000;  // flush-to-zero, denormals-are-zero, rounding
+const uint32_t kFpKept = kFpFlushModes | kFpRoundingField;  // the flush mode and the rounding mode
 
 constexpr uint32_t kSentinel = 0x7fc12345u;  // a NaN no filter produces
 
@@ -105,7 +106,7 @@ void makeChanges(FuzzInput& in, int32_t numSamples, ParamChanges* changes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Valgrind keeps no flush-to-zero or denormals-are-zero mode to restore.
-  static const bool checkMxcsr = !std::getenv("QF_FUZZ_NO_MXCSR");
+  static const bool checkFpMode = !std::getenv("QF_FUZZ_NO_MXCSR");
   FuzzInput in(data, size);
   IComponent* c = fuzzCreateComponent();
   if (!c) return 0;
@@ -127,8 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & 2) FUZZ_CHECK(c->vtbl->setActive(c, 1) == kResultOk);
   if (flags & 128) FUZZ_CHECK(c->vtbl->setActive(c, 0) == kResultOk);
 
-  const uint32_t mxcsrBefore = (_mm_getcsr() & ~kMxcsrKept) | (flags & 16 ? 0x8000 : 0) | (flags & 32 ? 0x40 : 0);
-  _mm_setcsr(mxcsrBefore);
+  // The host's flush bits, each on or off (x86-64 has two, AArch64 one).
+  uint32_t fpBefore = fpRegisterRead() & ~kFpKept;
+  for (size_t k = 0; k < std::size(kFpFlushModeParts); ++k)
+    if (flags & (16 << k)) fpBefore |= kFpFlushModeParts[k];
+  fpRegisterWrite(fpBefore);
 
   for (int block = 0; block < 8 && !in.empty(); ++block) {
     const uint16_t s = in.u16();
@@ -177,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                     : std::vector<float>{});
 
     FUZZ_CHECK(p->vtbl->process(p, &d) == kResultOk);
-    if (checkMxcsr)
-      FUZZ_CHECK((_mm_getcsr() & kMxcsrKept) == (mxcsrBefore & kMxcsrKept), "floating-point mode not restored");
+    if (checkFpMode)
+      FUZZ_CHECK((fpRegisterRead() & kFpKept) == (fpBefore & kFpKept), "floating-point mode not restored");
 
     if (!ready && d.outputs)
       for (int32_t b = 0; b < d.numOutputs; ++b) {

@@ -5,11 +5,8 @@
 # the Linux and Windows modules.
 #   cmake -DNM=<nm> -DOBJECTS=<a.o|b.o|...> -P check_no_cxx_runtime.cmake
 cmake_minimum_required(VERSION 3.25)
-string(REPLACE "|" ";" objects "${OBJECTS}")
-list(REMOVE_ITEM objects "")
-if(NOT objects)
-  message(FATAL_ERROR "no object files given")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/table_checks.cmake)
+object_list(objects)
 execute_process(COMMAND ${NM} --defined-only ${objects} OUTPUT_VARIABLE defined RESULT_VARIABLE rc1)
 execute_process(COMMAND ${NM} --undefined-only ${objects} OUTPUT_VARIABLE undefined RESULT_VARIABLE rc2)
 if(NOT rc1 EQUAL 0 OR NOT rc2 EQUAL 0)

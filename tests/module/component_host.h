@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <bit>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "dsp/engine.h"
+#include "tests/common/fp_register.h"
 #include "tests/module/module_fixture.h"
 #include "tools/hostkit/memory_stream.h"
 #include "tools/hostkit/mono_block.h"
@@ -105,15 +105,6 @@ inline Plain plainOf(const std::vector<unsigned char>& state) {
 
 inline std::vector<unsigned char> stateBytes(const Plain& p) { return floatBytes(p.v, sheet::paramCount); }
 
-// Runs f with flush-to-zero and denormals-are-zero set, as the component's process call does.
-template <class F>
-void underProcessMode(F f) {
-  const unsigned saved = _mm_getcsr();
-  _mm_setcsr(saved | 0x8040);
-  f();
-  _mm_setcsr(saved);
-}
-
 // The engine itself, driven as the component should drive it.
 struct Reference {
   engine e{};
@@ -128,7 +119,7 @@ struct Reference {
   void set(uint64_t index, float value) { plugin_set_parameter(&e, index, value); }
   std::vector<float> run(const std::vector<float>& in) {
     std::vector<float> out(in.size());
-    underProcessMode([&] { plugin_process(&e, in.data(), out.data(), static_cast<int32_t>(in.size())); });
+    underFlushMode([&] { plugin_process(&e, in.data(), out.data(), static_cast<int32_t>(in.size())); });
     return out;
   }
 };

@@ -1,7 +1,6 @@
 // The process call: activation, output against the engine bit for bit, host
 // buffers of every shape, empty blocks and the floating-point mode.
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <climits>
 #include <cmath>
@@ -443,23 +442,17 @@ TEST(ComponentProcess, EmptyBlockAppliesPendingChange) {
   }
 }
 
-// MXCSR around a process call: flush-to-zero and denormals-are-zero inside,
-// the host's own two bits restored after, every other bit as the call left it.
+// The floating-point register around a process call (MXCSR; FPCR and FPSR on
+// AArch64): the flush mode inside, the host's own mode bits restored after,
+// every other bit as the call left it.
 TEST(ComponentProcess, FloatingPointModeRestoredWithFlagsKept) {
-  constexpr unsigned kModes = 0x8040, kFlags = 0x3F, kDivideByZero = 0x4;
-  const unsigned cases[] = {
-      0x1F80,  // the usual default
-      0x9F80,  // flush-to-zero only
-      0x1FC0,  // denormals-are-zero only
-      0x9FC0,  // both
-      0x7F81,  // rounding toward zero, invalid-operation flag already raised
-  };
+  constexpr uint32_t kModes = kFpFlushModes, kFlags = kFpFlags, kDivideByZero = kFpDivideByZero;
   Component c;
   c.start(48000.0);
   ParamChanges changes;
-  unsigned inside = 0;
+  uint32_t inside = 0;
   changes.onCount = [&] {
-    if (!inside) inside = _mm_getcsr();
+    if (!inside) inside = fpRegisterRead();
     volatile float zero = 0.0f;
     volatile float inf = 1.0f / zero;  // raises divide-by-zero inside the call
     (void)inf;
@@ -469,13 +462,13 @@ TEST(ComponentProcess, FloatingPointModeRestoredWithFlagsKept) {
   MonoBlock block(in.data(), out.data(), 64, changes.changes());
   ProcessData& data = block.data;
 
-  for (unsigned before : cases) {
+  for (uint32_t before : kFpModeCases) {
     inside = 0;
-    const unsigned saved = _mm_getcsr();
-    _mm_setcsr(before);
+    const uint32_t saved = fpRegisterRead();
+    fpRegisterWrite(before);
     const tresult r = c.process(data);
-    const unsigned after = _mm_getcsr();
-    _mm_setcsr(saved);
+    const uint32_t after = fpRegisterRead();
+    fpRegisterWrite(saved);
     SCOPED_TRACE(testing::Message() << std::hex << "before 0x" << before << " inside 0x" << inside << " after 0x"
                                     << after);
     EXPECT_EQ(r, kResultOk);
@@ -483,6 +476,27 @@ TEST(ComponentProcess, FloatingPointModeRestoredWithFlagsKept) {
     EXPECT_EQ(after & ~kFlags, before & ~kFlags);
     EXPECT_EQ(after & before & kFlags, before & kFlags) << "flags raised before the call stay raised";
     EXPECT_TRUE(after & kDivideByZero) << "flags raised during the call stay raised";
+  }
+}
+
+// A mode bit that the host's own code changes during the call (here, in its
+// parameter queue) is left as it changed it: only the flush mode is put back.
+TEST(ComponentProcess, FloatingPointModeChangedInsideTheCallStays) {
+  Component c;
+  c.start(48000.0);
+  ParamChanges changes;
+  changes.onCount = [] { fpRegisterWrite(fpRegisterRead() | kFpRoundTowardZero); };
+  changes.point(idQ, 0, q525);
+  for (uint32_t before : kFpModeCases) {
+    if ((before & kFpRoundTowardZero) == kFpRoundTowardZero) continue;
+    const uint32_t saved = fpRegisterRead();
+    fpRegisterWrite(before);
+    const std::vector<float> out = c.run(testSignal(16), &changes);
+    const uint32_t after = fpRegisterRead();
+    fpRegisterWrite(saved);
+    SCOPED_TRACE(testing::Message() << std::hex << "before 0x" << before << " after 0x" << after);
+    EXPECT_EQ(after & kFpRoundTowardZero, kFpRoundTowardZero);
+    EXPECT_EQ(after & kFpFlushModes, before & kFpFlushModes);
   }
 }
 

@@ -10,13 +10,28 @@ function(read_tool var)
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 
-# Stops with an error unless the names found are exactly those of EXPORTS
-# (a,b,...), in any order.
-function(expect_exports found)
+# Stops with an error unless the names found are exactly those of `expected`
+# (a,b,...), in any order; `what` names them in the message.
+function(expect_exactly what found expected)
   list(SORT found)
-  string(REPLACE "," ";" expected "${EXPORTS}")
+  string(REPLACE "," ";" expected "${expected}")
   list(SORT expected)
   if(NOT found STREQUAL expected)
-    message(FATAL_ERROR "exports are [${found}], expected exactly [${expected}]")
+    message(FATAL_ERROR "${what} are [${found}], expected exactly [${expected}]")
   endif()
+endfunction()
+
+# The same for the exports and EXPORTS.
+function(expect_exports found)
+  expect_exactly(exports "${found}" "${EXPORTS}")
+endfunction()
+
+# The object files named by OBJECTS (a.o|b.o|...) as a list in `var`; stops if none.
+function(object_list var)
+  string(REPLACE "|" ";" objects "${OBJECTS}")
+  list(REMOVE_ITEM objects "")
+  if(NOT objects)
+    message(FATAL_ERROR "no object files given")
+  endif()
+  set(${var} "${objects}" PARENT_SCOPE)
 endfunction()
