@@ -16,14 +16,9 @@ passed=0
 failed=0
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillfilter-packages.XXXXXX")
 installed=no
-# Installing needs root (CI runs as root) or sudo without a password.
-root=
-if [ "$(id -u)" -ne 0 ]; then
-  if sudo -n true 2>/dev/null; then root="sudo -n"; else root=none; fi
-fi
 export WINEPREFIX=$tmp/wine WINEDEBUG=-all
 cleanup() {
-  [ "$installed" = yes ] && $root dpkg -r quillfilter-tools quillfilter >/dev/null 2>&1
+  [ "$installed" = yes ] && as_root dpkg -r quillfilter-tools quillfilter >/dev/null 2>&1
   [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1
   rm -rf "$tmp"
 }
@@ -132,10 +127,11 @@ check "copyright, changelog and vendor agree" deb_documents
 
 system_state() { find /usr/lib/vst3 /usr/share/vst3 /usr/bin/quillrender /usr/bin/quillsignal 2>/dev/null | sort; }
 dpkg_install() {
-  if [ "$root" = none ]; then echo "installing needs root or sudo"; return 1; fi
+  # Installing needs root (CI runs as root) or sudo.
+  if ! can_be_root; then echo "installing needs root or sudo"; return 1; fi
   if dpkg -s quillfilter >/dev/null 2>&1; then echo "quillfilter is installed already: remove it first"; return 1; fi
   installed=yes
-  $root dpkg -i "$deb" "$tools_deb"
+  as_root dpkg -i "$deb" "$tools_deb"
 }
 all_present() { while read -r f; do [ -z "$f" ] || [ -f "$f" ] || { echo "missing $f"; return 1; }; done <<<"$1"; }
 installs() { dpkg_install && all_present "$plugin_files" && all_present "$tool_files"; }
@@ -180,12 +176,12 @@ render_installed() {
     cmp "$tmp/installed.wav" "$tmp/built.wav"
 }
 
-reinstall() { $root dpkg -i "$deb" "$tools_deb" && all_present "$plugin_files" && all_present "$tool_files" &&
+reinstall() { as_root dpkg -i "$deb" "$tools_deb" && all_present "$plugin_files" && all_present "$tool_files" &&
               /usr/bin/quillrender --response - >/dev/null; }
 
 # Removal takes every file and leaves the VST 3 folders as they were.
 removes() {
-  $root dpkg -r quillfilter-tools quillfilter || return 1
+  as_root dpkg -r quillfilter-tools quillfilter || return 1
   installed=no
   local f
   while read -r f; do [ -z "$f" ] || [ ! -e "$f" ] || { echo "left: $f"; return 1; }; done <<<"$plugin_files
