@@ -22,6 +22,10 @@ find_program(QF_HELP2MAN help2man)
 find_program(QF_GZIP gzip)
 find_program(QF_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(QF_MAKENSIS makensis)
+# With the aarch64 cross compiler and qemu at hand, the Linux archive carries
+# the aarch64 module too (built by the aarch64 preset when the bundle lacks it).
+find_program(QF_AARCH64_CXX aarch64-linux-gnu-g++)
+find_program(QF_AARCH64_QEMU qemu-aarch64)
 
 # Debian's copyright file: the holder and the text of LICENSE, the one copy of
 # the license that every package reads.

@@ -1,10 +1,12 @@
 # Lays out an archive or the installer in cpack's staging folder
 # (CMAKE_INSTALL_PREFIX here), with the values of options.cmake:
-#   TGZ   quillfilter.vst3 (with each Linux architecture the build's bundle carries), presets/, README.md, LICENSE
+#   TGZ   quillfilter.vst3 (each Linux architecture the build's bundle carries, and aarch64 where
+#         the cross compiler is at hand), presets/, README.md, LICENSE
 #   ZIP   quillfilter.vst3 (Windows), VST3 Presets/, README.md, LICENSE
 #   NSIS  quillfilter.vst3 (Windows), presets/, README.md, LICENSE, as the installer takes them
 # Each presets folder holds <vendor>/<class name>/, laid out as in the user's
-# own preset folder. The Windows bundle is built here, by the windows preset.
+# own preset folder. The Windows bundle is built here, by the windows preset, and the
+# aarch64 module by the aarch64 preset.
 cmake_policy(VERSION 3.25)
 
 # Runs a command in the source tree, quietly; stops the package if it fails.
@@ -52,6 +54,12 @@ file(REMOVE_RECURSE "${bundle}")
 
 if(CPACK_GENERATOR STREQUAL "TGZ")
   file(COPY "${QF_BUNDLE_DIR}/" DESTINATION "${bundle}" USE_SOURCE_PERMISSIONS)
+  if(NOT EXISTS "${bundle}/Contents/aarch64-linux" AND QF_AARCH64_CXX AND QF_AARCH64_QEMU)
+    qf_build_preset(aarch64 quillfilter)
+    qf_preset_binary_dir(aarch64 aarch64_build)
+    file(COPY "${aarch64_build}/${QF_BUNDLE_NAME}/Contents/aarch64-linux" DESTINATION "${bundle}/Contents"
+         USE_SOURCE_PERMISSIONS)
+  endif()
   set(presets presets)
 else()
   qf_build_preset(windows quillfilter qf_moduleinfo_json)

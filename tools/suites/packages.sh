@@ -208,12 +208,22 @@ unpack() {
 linux_archive() {
   local top=quillfilter-$version-linux want
   unpack "$tarball" "$tmp/tar" "$top" || return 1
-  # The bundle with every Linux architecture the build's carries (aarch64 too, with QF_AARCH64_BUILD_DIR).
-  want="$(cd "$release" && ls $bundle/Contents/*-linux/quillfilter.so)
+  # The bundle with every Linux architecture the build's carries, and aarch64
+  # whenever its cross compiler is here; each module of its own architecture.
+  want="$( (cd "$release" && ls $bundle/Contents/*-linux/quillfilter.so
+           command -v aarch64-linux-gnu-g++ >/dev/null && echo "$bundle/Contents/aarch64-linux/quillfilter.so") | sort -u)
 $info
 README.md
 LICENSE
 $(preset_files presets/)"
+  for so in "$tmp/tar/$top/$bundle"/Contents/*-linux/quillfilter.so; do
+    # The ELF header's machine field: 0x3e x86-64, 0xb7 AArch64.
+    case "$(od -An -tx1 -j18 -N2 "$so" | tr -d ' ')" in
+      3e00) [ "$(basename "$(dirname "$so")")" = x86_64-linux ] ;;
+      b700) [ "$(basename "$(dirname "$so")")" = aarch64-linux ] ;;
+      *) false ;;
+    esac || { echo "$so is not a module of its folder's architecture"; return 1; }
+  done
   same_lines "$want" "$(files "$tmp/tar/$top")" && cmp LICENSE "$tmp/tar/$top/LICENSE" &&
     cmp "$release/$info" "$tmp/tar/$top/$info" && sdk_host_on "$tmp/tar/$top/$bundle"
 }
