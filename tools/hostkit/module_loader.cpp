@@ -1,6 +1,7 @@
 #include "tools/hostkit/module_loader.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #if defined(_WIN32)
@@ -12,7 +13,16 @@
 
 std::string bundlePath() {
   const char* env = std::getenv("QUILLFILTER_BUNDLE");
-  return env && *env ? env : QF_BUNDLE_DIR;
+  if (env && *env) return env;
+  // A program installed in <prefix>/bin uses the bundle installed in the same
+  // prefix (where the system tells the program's own path, as Linux does).
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path installed = program.parent_path().parent_path() / QF_PREFIX_BUNDLE_DIR;
+    if (std::filesystem::is_directory(installed, ec)) return installed.string();
+  }
+  return QF_BUNDLE_DIR;
 }
 
 std::string bundleModulePath(const std::string& bundle) {

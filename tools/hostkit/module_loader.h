@@ -15,7 +15,9 @@ struct LoadedModule {
   bool (*moduleExit)() = nullptr;
 };
 
-// The bundle under test: $QUILLFILTER_BUNDLE, or the one this build produced.
+// The bundle under test or in use: $QUILLFILTER_BUNDLE; for a program installed
+// in <prefix>/bin, the bundle installed in that prefix; otherwise the one this
+// build produced.
 std::string bundlePath();
 // The module file inside a bundle folder (on Windows, a single-file module is
 // its own module file).

@@ -126,7 +126,9 @@ int parseOptions(int argc, char** argv, Options* o) {
       app.add_option("--rate", rate, "rate of --response, 8000 to 384000 Hz (default IN's, or 48000)")
           ->type_name("HZ")
           ->check(within(8000, 384000, "Hz"));
-  app.add_option("--plugin", o->plugin, "quillfilter.vst3 bundle to load (default: this build's)")->type_name("PATH");
+  app.add_option("--plugin", o->plugin,
+                 "quillfilter.vst3 bundle to load (default: the one installed with the program, or this build's)")
+      ->type_name("PATH");
 
   try {
     app.parse(argc, argv);

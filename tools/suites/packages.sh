@@ -1,0 +1,300 @@
+#!/usr/bin/env bash
+# Packages suite: makes the release packages with the package command and
+# checks them as users meet them. lintian on the Debian packages; both
+# installed with dpkg (as root), the bundle loaded from /usr/lib/vst3 by the
+# SDK-interface host and found there by Ardour, quillrender run from /usr/bin,
+# installed again over themselves, then removed without a trace. The Windows
+# installer run silently in a fresh wine prefix, the module tests run on the
+# bundle where it was installed, the silent uninstaller. The archives unpacked.
+# Ends with the time taken and the line "packages: N passed, N failed".
+set -u -o pipefail
+cd "$(dirname "$0")/../.."
+source tools/lib.sh
+
+start=$SECONDS
+passed=0
+failed=0
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillfilter-packages.XXXXXX")
+installed=no
+export WINEPREFIX=$tmp/wine WINEDEBUG=-all
+cleanup() {
+  [ "$installed" = yes ] && as_root dpkg -r quillfilter-tools quillfilter >/dev/null 2>&1
+  [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# check NAME COMMAND...: one check, quiet unless it fails; prints its time.
+check() {
+  local name=$1 t0
+  shift
+  t0=$(date +%s%N)
+  if "$@" >"$tmp/check.log" 2>&1; then
+    passed=$((passed + 1))
+    printf 'ok   %-44s %6d ms\n' "$name" $((($(date +%s%N) - t0) / 1000000))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name"
+    sed 's/^/     /' "$tmp/check.log"
+  fi
+}
+
+# same_lines WANT GOT: the two lists of lines agree, in any order (empty lines aside).
+same_lines() { diff <(grep -v '^$' <<<"$1" | sort) <(grep -v '^$' <<<"$2" | sort); }
+# files DIR: the files below DIR, relative to it.
+files() { (cd "$1" && find . -type f -printf '%P\n'); }
+
+release=build/release
+packages=$release/packages
+bundle=quillfilter.vst3
+module=$bundle/Contents/x86_64-linux/quillfilter.so
+info=$bundle/Contents/Resources/moduleinfo.json
+dll=$bundle/Contents/x86_64-win/quillfilter.vst3
+presets=$release/presets
+sdk_host=$release/tests/hosts/sdk/sdk_host_tests
+cid=178C272195E6EEA8716FBEB299CBB687
+
+make_packages() {
+  rm -rf "$packages"
+  JOBS=$jobs build_preset release package
+}
+check "package command" make_packages
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release/CMakeCache.txt")
+deb=$packages/quillfilter_${version}_amd64.deb
+tools_deb=$packages/quillfilter-tools_${version}_amd64.deb
+tarball=$packages/quillfilter-$version-linux.tar.gz
+zip=$packages/quillfilter-$version-windows-x64.zip
+setup=$packages/quillfilter-$version-windows-x64-setup.exe
+
+check "one folder holds every package" same_lines "$(printf '%s\n' "$deb" "$tools_deb" "$tarball" "$zip" "$setup")" \
+  "$(find "$packages" -maxdepth 1 -type f)"
+
+# The factory presets of the build, as below a vendor folder.
+preset_files() { [ -d "$presets" ] && files "$presets" | sed "s|^|$1|"; }
+
+# --- Debian packages -------------------------------------------------------
+# lintian's findings are shown whatever they are; errors and warnings fail.
+lintian_clean() { lintian --fail-on error,warning --display-info "$deb" "$tools_deb" >"$tmp/lintian.log" 2>&1; }
+check "lintian: no error or warning" lintian_clean
+grep -v 'running with root privileges' "$tmp/lintian.log" | sed 's/^/     lintian: /'
+
+deb_files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sed 's|^\./|/|'; }
+plugin_files="/usr/lib/vst3/$module
+/usr/lib/vst3/$info
+/usr/share/doc/quillfilter/copyright
+/usr/share/doc/quillfilter/changelog.gz
+$(preset_files /usr/share/vst3/presets/)"
+tool_files="/usr/bin/quillrender
+/usr/bin/quillsignal
+/usr/share/man/man1/quillrender.1.gz
+/usr/share/man/man1/quillsignal.1.gz
+/usr/share/doc/quillfilter-tools/copyright
+/usr/share/doc/quillfilter-tools/changelog.gz"
+check "quillfilter .deb: exactly its files" same_lines "$plugin_files" "$(deb_files "$deb")"
+check "quillfilter-tools .deb: exactly its files" same_lines "$tool_files" "$(deb_files "$tools_deb")"
+
+# The oldest libc6 the module needs: the newest symbol version it refers to.
+libc_depends() {
+  local newest
+  newest=$(objdump -T "$release/$module" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)
+  echo "module needs GLIBC_$newest; Depends: $(dpkg-deb -f "$deb" Depends)"
+  [ "$(dpkg-deb -f "$deb" Depends)" = "libc6 (>= $newest)" ]
+}
+check "quillfilter Depends: the oldest libc6 it needs" libc_depends
+tools_depends() {
+  local depends
+  depends=$(dpkg-deb -f "$tools_deb" Depends)
+  echo "Depends: $depends"
+  grep -q "^quillfilter (= $version), " <<<"$depends" && grep -q 'libc6 (>= ' <<<"$depends" &&
+    grep -q 'libsndfile1 (>= ' <<<"$depends"
+}
+check "quillfilter-tools Depends: the plug-in and libraries" tools_depends
+
+# The copyright file carries LICENSE's holder and terms; the changelog the release.
+deb_documents() {
+  local out=$tmp/deb-docs vendor
+  dpkg-deb -x "$deb" "$out"
+  vendor=$(sed -n 's/.*"Vendor": "\(.*\)".*/\1/p' "$release/$info" | head -1)
+  grep -qx "Copyright: $(sed -n '1s/^Copyright (c) //p' LICENSE)" "$out/usr/share/doc/quillfilter/copyright" &&
+    grep -q "^Copyright: [0-9]* $vendor$" "$out/usr/share/doc/quillfilter/copyright" &&
+    diff <(sed -n '/^License:/,$p' "$out/usr/share/doc/quillfilter/copyright" | tail -n +2 | sed 's/^ //;s/^\.$//') \
+         <(tail -n +3 LICENSE) &&
+    zcat "$out/usr/share/doc/quillfilter/changelog.gz" | head -1 | grep -q "^quillfilter ($version) " &&
+    [ "$(dpkg-deb -f "$deb" Maintainer | sed 's/ <.*//')" = "$vendor" ] &&
+    cmp "$out/usr/lib/vst3/$info" "$release/$info"
+}
+check "copyright, changelog and vendor agree" deb_documents
+
+system_state() { find /usr/lib/vst3 /usr/share/vst3 /usr/bin/quillrender /usr/bin/quillsignal 2>/dev/null | sort; }
+dpkg_install() {
+  # Installing needs root (CI runs as root) or sudo.
+  if ! can_be_root; then echo "installing needs root or sudo"; return 1; fi
+  if dpkg -s quillfilter >/dev/null 2>&1; then echo "quillfilter is installed already: remove it first"; return 1; fi
+  installed=yes
+  as_root dpkg -i "$deb" "$tools_deb"
+}
+all_present() { while read -r f; do [ -z "$f" ] || [ -f "$f" ] || { echo "missing $f"; return 1; }; done <<<"$1"; }
+installs() { dpkg_install && all_present "$plugin_files" && all_present "$tool_files"; }
+
+sdk_host_on() {
+  [ -x "$sdk_host" ] || { echo "$sdk_host not built (release preset, juce-modules-source-data)"; return 1; }
+  QUILLFILTER_BUNDLE=$1 "$sdk_host"
+}
+
+# Ardour's scanner indexes the installed bundle; a session on Ardour's default
+# search path then creates the plug-in from that index.
+ardour_finds() (
+  local work=$tmp/ardour so=/usr/lib/vst3/$module
+  mkdir -p "$work/home" "$work/config" "$work/cache"
+  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+  (unset DISPLAY VST3_PATH
+   LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 30 /usr/lib/ardour7/ardour-vst3-scanner -f -q "/usr/lib/vst3/$bundle") \
+    </dev/null || true
+  local cache
+  cache=$XDG_CACHE_HOME/ardour7/vst/$(printf '%s' "$so" | sha1sum | cut -c1-40).v3i
+  grep -q "<VST3Info [^>]*uid=\"$cid\"" "$cache" || { echo "no scan cache entry in $cache"; return 1; }
+  cat >"$work/find.lua" <<EOF
+if not create_session("$work/session", "find", 48000) then print("FAIL: create_session") quit() end
+local p = ARDOUR.LuaAPI.new_plugin(Session, "$cid", ARDOUR.PluginType.VST3, "")
+if p:isnil() then print("FAIL: not found") else print("found " .. p:name()) end
+close_session()
+EOF
+  (unset DISPLAY VST3_PATH; timeout 90 ardour7-lua "$work/find.lua" </dev/null) >"$work/find.log" 2>&1
+  grep '^found\|^FAIL' "$work/find.log"
+  grep -q '^found Fernstride' "$work/find.log"
+)
+
+# quillrender and quillsignal from /usr/bin: the installed bundle by default,
+# with the same output as the build's.
+render_installed() {
+  /usr/bin/quillsignal "$tmp/sweep.wav" --kind sweep --seconds 1 &&
+    LD_DEBUG=files /usr/bin/quillrender "$tmp/sweep.wav" "$tmp/installed.wav" --cutoff 800 --q 2 --input 0 \
+      --lowpass 1 2>"$tmp/ld.log" &&
+    grep -q "file=/usr/lib/vst3/$module \[0\];  dynamically loaded" "$tmp/ld.log" &&
+    "$release/bin/quillrender" "$tmp/sweep.wav" "$tmp/built.wav" --cutoff 800 --q 2 --input 0 --lowpass 1 \
+      --plugin "$release/$bundle" &&
+    cmp "$tmp/installed.wav" "$tmp/built.wav"
+}
+
+reinstall() { as_root dpkg -i "$deb" "$tools_deb" && all_present "$plugin_files" && all_present "$tool_files" &&
+              /usr/bin/quillrender --response - >/dev/null; }
+
+# Removal takes every file and leaves the VST 3 folders as they were.
+removes() {
+  as_root dpkg -r quillfilter-tools quillfilter || return 1
+  installed=no
+  local f
+  while read -r f; do [ -z "$f" ] || [ ! -e "$f" ] || { echo "left: $f"; return 1; }; done <<<"$plugin_files
+$tool_files"
+  same_lines "$before" "$(system_state)" && ! dpkg -s quillfilter >/dev/null 2>&1
+}
+
+before=$(system_state)
+check "dpkg -i both packages" installs
+if [ "$installed" = yes ]; then
+  check "SDK-interface host on /usr/lib/vst3" sdk_host_on "/usr/lib/vst3/$bundle"
+  check "Ardour finds it in /usr/lib/vst3" ardour_finds
+  check "quillrender from /usr/bin on the installed bundle" render_installed
+  check "dpkg -i again over the installed packages" reinstall
+  check "dpkg -r removes every file" removes
+fi
+
+# --- archives --------------------------------------------------------------
+# unpack ARCHIVE DIR TOP: the archive unpacks into the one folder TOP.
+unpack() {
+  mkdir -p "$2" && (cd "$2" && cmake -E tar xf "$OLDPWD/$1") &&
+    [ "$(ls -A "$2")" = "$3" ] || { echo "$1 does not unpack into the one folder $3: $(ls -A "$2")"; return 1; }
+}
+linux_archive() {
+  local top=quillfilter-$version-linux want
+  unpack "$tarball" "$tmp/tar" "$top" || return 1
+  # The bundle with every Linux architecture the build's carries (aarch64 too, with QF_AARCH64_BUILD_DIR).
+  want="$(cd "$release" && ls $bundle/Contents/*-linux/quillfilter.so)
+$info
+README.md
+LICENSE
+$(preset_files presets/)"
+  same_lines "$want" "$(files "$tmp/tar/$top")" && cmp LICENSE "$tmp/tar/$top/LICENSE" &&
+    cmp "$release/$info" "$tmp/tar/$top/$info" && sdk_host_on "$tmp/tar/$top/$bundle"
+}
+check "Linux archive: layout, and its bundle loads" linux_archive
+
+windows_archive() {
+  local top=quillfilter-$version-windows-x64
+  unpack "$zip" "$tmp/zip" "$top" || return 1
+  same_lines "$dll
+$info
+README.md
+LICENSE
+$(preset_files "VST3 Presets/")" "$(files "$tmp/zip/$top")" && cmp LICENSE "$tmp/zip/$top/LICENSE" &&
+    cmp build/windows/$dll "$tmp/zip/$top/$dll" && cmp "$release/$info" "$tmp/zip/$top/$info"
+}
+check "Windows archive: layout, same classes as Linux" windows_archive
+
+# --- Windows installer under wine ------------------------------------------
+win_bundle='C:\Program Files\Common Files\VST3\quillfilter.vst3'
+drive=$WINEPREFIX/drive_c
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\quillfilter'
+uninstaller='C:\Program Files\Quenmark\quillfilter\Uninstall.exe'
+installed_windows_files="Program Files/Common Files/VST3/$dll
+Program Files/Common Files/VST3/$info
+Program Files/Quenmark/quillfilter/Uninstall.exe
+Program Files/Quenmark/quillfilter/README.md
+Program Files/Quenmark/quillfilter/LICENSE
+$(preset_files "ProgramData/VST3 Presets/")"
+windows_files() {
+  (cd "$drive" && find "Program Files/Common Files/VST3" "Program Files/Quenmark" "ProgramData/VST3 Presets" \
+     -type f 2>/dev/null)
+}
+silent_install() {
+  wineboot -i >/dev/null 2>&1 && wine "$setup" /S && same_lines "$installed_windows_files" "$(windows_files)" &&
+    cmp LICENSE "$drive/Program Files/Quenmark/quillfilter/LICENSE" &&
+    wine reg query "$key" /v QuietUninstallString | grep -qF "\"$uninstaller\" /S"
+}
+# Installing again replaces the bundle whole: a stale file in it goes, a removed one comes back.
+install_over() {
+  touch "$drive/Program Files/Common Files/VST3/$bundle/Contents/stale.txt" &&
+    rm "$drive/Program Files/Common Files/VST3/$info" && silent_install
+}
+# A GoogleTest program under wine, on the installed bundle. Judged by its own
+# summary: wine has ended a crashed run of these tests with status 0.
+gtest_on_installed() {
+  QUILLFILTER_BUNDLE=$win_bundle wine "$1" >"$tmp/gtest.log" 2>&1
+  grep -E '^\[  (PASSED|FAILED)  \]|did not load' "$tmp/gtest.log" | sort -u
+  grep -q '^\[  PASSED  \] [1-9]' "$tmp/gtest.log" && ! grep -q '^\[  FAILED  \]\|Unhandled' "$tmp/gtest.log"
+}
+windows_tests_on_installed() {
+  gtest_on_installed build/windows/tests/module/module_tests.exe &&
+    gtest_on_installed build/windows/tests/moduleinfo/moduleinfo_tests.exe
+}
+# NSIS uninstallers copy themselves away and return at once: wait for the files to go.
+silent_uninstall() {
+  wine "$uninstaller" /S || return 1
+  local i
+  for i in $(seq 60); do
+    [ -z "$(windows_files)" ] && ! wine reg query "$key" >/dev/null 2>&1 && return 0
+    sleep 0.5
+  done
+  echo "left after 30 s:"; windows_files; wine reg query "$key"
+  return 1
+}
+# The module tests fail where nothing is installed: they test the folder given.
+nothing_to_test() {
+  ! gtest_on_installed build/windows/tests/module/module_tests.exe && grep -q 'did not load' "$tmp/gtest.log"
+}
+
+if build_preset windows >"$tmp/windows-build.log" 2>&1; then
+  check "installer /S in a fresh wine prefix" silent_install
+  check "Windows module tests on the installed bundle" windows_tests_on_installed
+  check "installer /S again over the installed one" install_over
+  check "uninstaller /S removes it" silent_uninstall
+  check "module tests fail once it is removed" nothing_to_test
+else
+  cat "$tmp/windows-build.log"
+  failed=$((failed + 1))
+fi
+
+ls -l "$packages" | awk 'NR > 1 && $1 !~ /^d/ { printf "     %-48s %8d bytes\n", $9, $5 }'
+echo "packages suite: $((SECONDS - start)) s"
+echo "packages: $passed passed, $failed failed"
+[ $failed -eq 0 ]
