@@ -69,6 +69,24 @@ inline std::vector<float> testSignal(size_t n) {
   return v;
 }
 
+inline std::vector<float> impulse(size_t n) {
+  std::vector<float> v(n, 0.0f);
+  v[0] = 1.0f;
+  return v;
+}
+
+// The test signal of one block in a sequence, sign and scale changing from block to block.
+inline std::vector<float> blockSignal(size_t block, size_t n) {
+  std::vector<float> v = testSignal(n);
+  for (size_t i = 0; i < n; ++i) v[i] *= (block % 2 ? -1.0f : 1.0f) * (1.0f + 0.125f * static_cast<float>(block));
+  return v;
+}
+
+// Normalized values whose plain images are exact floats.
+inline constexpr double cutoff20 = 0.0, cutoff20000 = 1.0, cutoff1000 = 0.5663233347786729;
+inline constexpr double q525 = 0.5, q10 = 1.0;
+inline constexpr double coeffMinusHalf = 0.25, coeffZero = 0.5, coeffHalf = 0.75, coeffOne = 1.0;
+
 // The six plain values, in parameter order; the defaults unless changed.
 struct Plain {
   float v[sheet::paramCount];

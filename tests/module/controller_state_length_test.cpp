@@ -13,7 +13,7 @@ using namespace vst3;
 
 namespace {
 
-constexpr ParamID cutoff = 0x6a566fcd, bandpass = 0x62188e;
+constexpr ParamID cutoff = sheet::idCutoff, bandpass = sheet::idBandpass;
 
 class ControllerStateLength : public ControllerFixture {};
 

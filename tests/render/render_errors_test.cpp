@@ -89,6 +89,11 @@ std::vector<std::string> withOutputs(std::vector<std::string> args) {
   return args;
 }
 
+// A run that loads a preset before filtering in.wav over the existing file.
+std::vector<std::string> loadingPreset(const char* preset) {
+  return withOutputs({"@in.wav", "@existing.wav", "--preset", preset});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderError,
     testing::Values(
@@ -107,34 +112,29 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ResponseNotSvg", {"--response", "@plot.png"}, 1, ".svg"},
         ErrorCase{"MissingInput", withOutputs({"@missing.wav", "@existing.wav"}), 3, "cannot read"},
         ErrorCase{"InputNotAudio", withOutputs({"@notes.txt", "@existing.wav"}), 3, "cannot read"},
-        ErrorCase{"MissingPreset", withOutputs({"@in.wav", "@existing.wav", "--preset", "@missing.state"}), 3,
-                  "cannot read the preset"},
+        ErrorCase{"MissingPreset", loadingPreset("@missing.state"), 3, "cannot read the preset"},
         ErrorCase{"OutputFolderMissing", withOutputs({"@in.wav", "@nowhere/out.wav"}), 4, "cannot write"},
         ErrorCase{"OutputIsAFolder", withOutputs({"@in.wav", "@folder"}), 4, "it is a folder"},
         ErrorCase{"SvgFolderMissing", {"@in.wav", "@existing.wav", "--response", "@nowhere/r.svg"}, 4, "cannot write"},
-        ErrorCase{"PresetTooShort", withOutputs({"@in.wav", "@existing.wav", "--preset", "@short.state"}), 2,
-                  "refused the preset"},
-        ErrorCase{"PresetTooLong", withOutputs({"@in.wav", "@existing.wav", "--preset", "@long.state"}), 2, "has 25"},
-        ErrorCase{"PresetWithNaN", withOutputs({"@in.wav", "@existing.wav", "--preset", "@nan.state"}), 2,
-                  "Bandpass coefficient is not a number"},
+        ErrorCase{"PresetTooShort", loadingPreset("@short.state"), 2, "refused the preset"},
+        ErrorCase{"PresetTooLong", loadingPreset("@long.state"), 2, "has 25"},
+        ErrorCase{"PresetWithNaN", loadingPreset("@nan.state"), 2, "Bandpass coefficient is not a number"},
         ErrorCase{"PresetRefusedWithoutAudio",
                   {"--preset", "@nan.state", "--save-preset", "@new.state"},
                   2,
                   "refused the preset"},
-        ErrorCase{"VstPresetOfAnotherPlugin", withOutputs({"@in.wav", "@existing.wav", "--preset", "@other.vstpreset"}),
-                  3, "for another plug-in (class ID A78C272195E6EEA8716FBEB299CBB687"},
-        ErrorCase{"VstPresetWithoutComp", withOutputs({"@in.wav", "@existing.wav", "--preset", "@nocomp.vstpreset"}), 3,
-                  "has no Comp chunk"},
-        ErrorCase{"VstPresetTruncated", withOutputs({"@in.wav", "@existing.wav", "--preset", "@truncated.vstpreset"}),
-                  3, "truncated: the preset header is 48 bytes, the file has 40"},
-        ErrorCase{"VstPresetListOutside", withOutputs({"@in.wav", "@existing.wav", "--preset", "@listout.vstpreset"}),
-                  3, "chunk list offset 4096 lies outside the file (100 bytes)"},
-        ErrorCase{"VstPresetCountBeyond", withOutputs({"@in.wav", "@existing.wav", "--preset", "@count.vstpreset"}), 3,
+        ErrorCase{"VstPresetOfAnotherPlugin", loadingPreset("@other.vstpreset"), 3,
+                  "for another plug-in (class ID A78C272195E6EEA8716FBEB299CBB687"},
+        ErrorCase{"VstPresetWithoutComp", loadingPreset("@nocomp.vstpreset"), 3, "has no Comp chunk"},
+        ErrorCase{"VstPresetTruncated", loadingPreset("@truncated.vstpreset"), 3,
+                  "truncated: the preset header is 48 bytes, the file has 40"},
+        ErrorCase{"VstPresetListOutside", loadingPreset("@listout.vstpreset"), 3,
+                  "chunk list offset 4096 lies outside the file (100 bytes)"},
+        ErrorCase{"VstPresetCountBeyond", loadingPreset("@count.vstpreset"), 3,
                   "claims 5 entries, the file has room for 1"},
-        ErrorCase{"VstPresetChunkOutside", withOutputs({"@in.wav", "@existing.wav", "--preset", "@chunkout.vstpreset"}),
-                  3, "'Comp' chunk (offset 48, size 1000) lies outside the file (100 bytes)"},
-        ErrorCase{"VstPresetCompTooShort", withOutputs({"@in.wav", "@existing.wav", "--preset", "@short.vstpreset"}), 2,
-                  "this one has 20"},
+        ErrorCase{"VstPresetChunkOutside", loadingPreset("@chunkout.vstpreset"), 3,
+                  "'Comp' chunk (offset 48, size 1000) lies outside the file (100 bytes)"},
+        ErrorCase{"VstPresetCompTooShort", loadingPreset("@short.vstpreset"), 2, "this one has 20"},
         ErrorCase{"VstPresetCompWithNaN", withOutputs({"--preset", "@nan.vstpreset"}), 2,
                   "Bandpass coefficient is not a number"},
         ErrorCase{"VstPresetFolderMissing", {"--save-preset", "@nowhere/p.vstpreset"}, 4, "cannot write"},

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <vector>
-#include <xmmintrin.h>
 
 #include "dsp/engine.h"
+#include "tests/common/fp_register.h"
 #include "tools/bench/bench_setting.h"
 
 namespace {
@@ -77,8 +77,8 @@ BENCHMARK(BM_plugin_reset_latency);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The floating-point mode of the process call: flush to zero, denormals are zero.
-  _mm_setcsr(_mm_getcsr() | 0x8040u);
+  // The floating-point mode of the process call.
+  fpRegisterWrite(fpRegisterRead() | kFpFlushModes);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;

@@ -19,7 +19,6 @@ inline constexpr int32_t kBlockSizes[] = {1, 16, 64, 512, 4096};
 inline constexpr int32_t kMaxBlock = 4096;
 inline constexpr int32_t kLatencyBlock = 64;
 inline constexpr int kLatencyCalls = 100000;
-inline constexpr unsigned kFlushBits = 0x8040u;  // MXCSR flush-to-zero | denormals-are-zero
 
 // Everything the cases run on, set up by main before the first case.
 struct Bench {

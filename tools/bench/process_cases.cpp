@@ -2,8 +2,7 @@
 // call with and without parameter changes and when not ready, the bare
 // recurrence, JUCE's filter, the floor any process call must pay, and a state
 // round trip.
-#include <xmmintrin.h>
-
+#include "tests/common/fp_register.h"
 #include "tools/bench/bench_setting.h"
 #include "tools/bench/process_bench.h"
 #include "tools/hostkit/memory_stream.h"
@@ -15,32 +14,36 @@ using namespace vst3;
 
 namespace {
 
-// The least work of any process call besides filtering: set flush-to-zero and
-// denormals-are-zero if they are not set, try and release the state lock
-// before and after the block, restore the two bits if they changed.
+// The least work of any process call besides filtering: set the flush mode if
+// it is not set, try and release the state lock before and after the block,
+// restore the mode bits if they changed.
+[[gnu::always_inline]] inline uint32_t floorEnter(std::atomic<uint8_t>* lock) {
+  const uint32_t kept = fpRegisterRead();
+  if ((kept & kFpFlushModes) != kFpFlushModes) fpRegisterWrite(kept | kFpFlushModes);
+  if (lock->exchange(1) == 0) lock->exchange(0);
+  return kept;
+}
+
+[[gnu::always_inline]] inline void floorLeave(std::atomic<uint8_t>* lock, uint32_t kept) {
+  if (lock->exchange(1) == 0) lock->exchange(0);
+  const uint32_t now = fpRegisterRead();
+  const uint32_t restored = (now & ~kFpFlushModes) | (kept & kFpFlushModes);
+  if (restored != now) fpRegisterWrite(restored);
+}
+
 [[gnu::noinline]] void mandatoryFloor(std::atomic<uint8_t>* lock) {
-  const unsigned kept = _mm_getcsr();
-  if ((kept & kFlushBits) != kFlushBits) _mm_setcsr(kept | kFlushBits);
-  if (lock->exchange(1) == 0) lock->exchange(0);
+  const uint32_t kept = floorEnter(lock);
   // (the block)
-  if (lock->exchange(1) == 0) lock->exchange(0);
-  const unsigned now = _mm_getcsr();
-  const unsigned restored = (now & ~kFlushBits) | (kept & kFlushBits);
-  if (restored != now) _mm_setcsr(restored);
+  floorLeave(lock, kept);
 }
 
 }  // namespace
 
 [[gnu::noinline]] void mandatoryFloorBlock(std::atomic<uint8_t>* lock, LimitState* filter, const float* in, float* out,
                                            int32_t count) {
-  const unsigned kept = _mm_getcsr();
-  if ((kept & kFlushBits) != kFlushBits) _mm_setcsr(kept | kFlushBits);
-  if (lock->exchange(1) == 0) lock->exchange(0);
+  const uint32_t kept = floorEnter(lock);
   limitBlock(filter, in, out, count);
-  if (lock->exchange(1) == 0) lock->exchange(0);
-  const unsigned now = _mm_getcsr();
-  const unsigned restored = (now & ~kFlushBits) | (kept & kFlushBits);
-  if (restored != now) _mm_setcsr(restored);
+  floorLeave(lock, kept);
 }
 
 namespace {
@@ -48,14 +51,14 @@ namespace {
 // Called through a pointer, as the host calls process through a table.
 void (*volatile floorCall)(std::atomic<uint8_t>*) = mandatoryFloor;
 
-// Runs the body with the host thread's FTZ and DAZ bits set (as many hosts
-// run their audio threads) or clear, and puts the register back after.
+// Runs the body with the host thread's flush mode (FTZ and DAZ on x86-64) set,
+// as many hosts run their audio threads, or clear, and puts the register back after.
 template <class Body>
 void withHostFlush(bool set, Body body) {
-  const unsigned saved = _mm_getcsr();
-  _mm_setcsr(set ? (saved | kFlushBits) : (saved & ~kFlushBits));
+  const uint32_t saved = fpRegisterRead();
+  fpRegisterWrite(set ? (saved | kFpFlushModes) : (saved & ~kFpFlushModes));
   body();
-  _mm_setcsr(saved);
+  fpRegisterWrite(saved);
 }
 
 // Normalized values that differ from one block to the next, so that every

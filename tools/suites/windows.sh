@@ -18,7 +18,7 @@ trap cleanup EXIT
 
 build_preset windows || exit 1
 echo "windows: build $((SECONDS - start)) s"
-# Make the prefix now: its first boot takes about as long as ctest allows a
-# test program to list its tests.
+# Make the prefix now, so that its first boot does not fall into the first
+# test program's listing of its tests.
 cmake/wine-run.sh "$QF_WINEPREFIX" cmd /c exit 0 || exit 1
 test_preset windows

@@ -2,16 +2,17 @@
 // fixed as bit patterns: the engine's sample loop (transposed direct form
 // II in binary32, denormals flushed as in the process call) run over those
 // coefficients. Host tests compare real hosts' renders with it bit for bit.
-// Shares nothing with the product's code; it needs only the standard library.
+// Shares nothing with the product's code; it needs only the standard library
+// and the tests' floating-point register header.
 #pragma once
-
-#include <xmmintrin.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "fp_register.h"
 
 namespace ref {
 
@@ -119,16 +120,15 @@ struct Section {
         a2(bitsToFloat(c.a2)) {}
 
   void run(const float* in, float* out, size_t n) {
-    const unsigned saved = _mm_getcsr();
-    _mm_setcsr(saved | 0x8040u);  // flush-to-zero and denormals-are-zero, as in the process call
-    for (size_t i = 0; i < n; ++i) {
-      const float v = in[i];
-      const float y = b0 * v + s1;
-      out[i] = y;
-      s1 = (b1 * v - a1 * y) + s2;
-      s2 = v * b2 - y * a2;
-    }
-    _mm_setcsr(saved);
+    underFlushMode([&] {
+      for (size_t i = 0; i < n; ++i) {
+        const float v = in[i];
+        const float y = b0 * v + s1;
+        out[i] = y;
+        s1 = (b1 * v - a1 * y) + s2;
+        s2 = v * b2 - y * a2;
+      }
+    });
   }
 };
 

@@ -62,6 +62,14 @@ Pair create(IPluginFactory* f) {
   return p;
 }
 
+void initializeBoth(const Pair& p, FUnknown* host) {
+  ASSERT_NE(p.component, nullptr);
+  ASSERT_NE(p.processor, nullptr);
+  ASSERT_NE(p.controller, nullptr);
+  ASSERT_EQ(p.component->initialize(host), kResultOk);
+  ASSERT_EQ(p.controller->initialize(host), kResultOk);
+}
+
 void destroy(Pair* p) {
   if (p->controller) {
     EXPECT_EQ(p->controller->setComponentHandler(nullptr), kResultOk);

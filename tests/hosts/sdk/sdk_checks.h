@@ -47,6 +47,9 @@ struct Pair {
 };
 
 Pair create(IPluginFactory* f);
+// Both objects initialized with the host's context; fatal when a face is missing
+// or refuses (call through ASSERT_NO_FATAL_FAILURE).
+void initializeBoth(const Pair& p, FUnknown* host);
 // The SDK host's order: controller first, then the component; each object
 // released to zero.
 void destroy(Pair* p);

@@ -16,11 +16,9 @@ namespace {
 
 TEST(SdkController, DescribesParametersAndTheirTexts) {
   REQUIRE_MODULE();
-  Pair p = create(module.factory);
-  ASSERT_NE(p.controller, nullptr);
   Steinberg::Vst::HostApplication host;
-  ASSERT_EQ(p.component->initialize(&host), kResultOk);
-  ASSERT_EQ(p.controller->initialize(&host), kResultOk);
+  Pair p = create(module.factory);
+  ASSERT_NO_FATAL_FAILURE(initializeBoth(p, &host));
 
   const char16_t* shortTitles[6] = {u"Cutoff", u"Q", u"In coeff", u"LP coeff", u"BP coeff", u"HP coeff"};
   const double defaults[6] = {ref::cutoffDefaultNormalized, 0.0, 1.0, 0.5, 0.5, 0.5};

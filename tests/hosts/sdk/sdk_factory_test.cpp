@@ -26,6 +26,29 @@ TEST(SdkModule, LoadsLikeTheSdkLinuxHost) {
   EXPECT_TRUE(module.moduleExit());
 }
 
+struct ClassExpect {
+  const char* cid;
+  const char* category;
+  const char* name;
+  uint32 classFlags;
+  const char* subCategories;
+};
+
+// What the forms of class information hold alike: all three the class ID,
+// cardinality and category; the second and the Unicode form also the flags
+// and subcategories.
+template <typename Info>
+void expectClassHead(const char* form, const Info& info, const ClassExpect& e) {
+  SCOPED_TRACE(form);
+  EXPECT_EQ(cidText(info.cid), e.cid);
+  EXPECT_EQ(info.cardinality, PClassInfo::kManyInstances);
+  expectText(info.category, sizeof info.category, e.category);
+  if constexpr (requires { info.classFlags; }) {
+    EXPECT_EQ(info.classFlags, e.classFlags);
+    expectText(info.subCategories, sizeof info.subCategories, e.subCategories);
+  }
+}
+
 TEST(SdkFactory, DescribesVendorAndClassesThroughAllThreeInterfaces) {
   REQUIRE_MODULE();
   IPluginFactory* f = module.factory;
@@ -40,14 +63,7 @@ TEST(SdkFactory, DescribesVendorAndClassesThroughAllThreeInterfaces) {
   EXPECT_EQ(info.flags, PFactoryInfo::kUnicode);
   ASSERT_EQ(f->countClasses(), 2);
 
-  struct Expect {
-    const char* cid;
-    const char* category;
-    const char* name;
-    uint32 classFlags;
-    const char* subCategories;
-  };
-  const Expect classes[2] = {
+  const ClassExpect classes[2] = {
       {componentCidText, kVstAudioEffectClass, "Fernstride 2nd-order IIR filter example", 1, "Fx|Filter"},
       {controllerCidText, kVstComponentControllerClass, "Fernstride 2nd-order IIR filter example Controller", 0, ""},
   };
@@ -63,25 +79,19 @@ TEST(SdkFactory, DescribesVendorAndClassesThroughAllThreeInterfaces) {
   EXPECT_EQ(obj, nullptr);
 
   for (int32 i = 0; i < 2; ++i) {
-    const Expect& e = classes[i];
+    const ClassExpect& e = classes[i];
     SCOPED_TRACE(e.name);
     PClassInfo c1;
     fillFF(&c1);
     ASSERT_EQ(f->getClassInfo(i, &c1), kResultOk);
-    EXPECT_EQ(cidText(c1.cid), e.cid);
-    EXPECT_EQ(c1.cardinality, PClassInfo::kManyInstances);
-    expectText(c1.category, sizeof c1.category, e.category);
+    expectClassHead("PClassInfo", c1, e);
     expectText(c1.name, sizeof c1.name, e.name);
 
     PClassInfo2 c2;
     fillFF(&c2);
     ASSERT_EQ(f2->getClassInfo2(i, &c2), kResultOk);
-    EXPECT_EQ(cidText(c2.cid), e.cid);
-    EXPECT_EQ(c2.cardinality, PClassInfo::kManyInstances);
-    expectText(c2.category, sizeof c2.category, e.category);
+    expectClassHead("PClassInfo2", c2, e);
     expectText(c2.name, sizeof c2.name, e.name);
-    EXPECT_EQ(c2.classFlags, e.classFlags);
-    expectText(c2.subCategories, sizeof c2.subCategories, e.subCategories);
     expectText(c2.vendor, sizeof c2.vendor, "");
     expectText(c2.version, sizeof c2.version, "1.3.0.1");
     expectText(c2.sdkVersion, sizeof c2.sdkVersion, "VST VST 3.7.12 | Glint");
@@ -89,13 +99,9 @@ TEST(SdkFactory, DescribesVendorAndClassesThroughAllThreeInterfaces) {
     PClassInfoW cw;
     fillFF(&cw);
     ASSERT_EQ(f3->getClassInfoUnicode(i, &cw), kResultOk);
-    EXPECT_EQ(cidText(cw.cid), e.cid);
-    EXPECT_EQ(cw.cardinality, PClassInfo::kManyInstances);
-    expectText(cw.category, sizeof cw.category, e.category);
+    expectClassHead("PClassInfoW", cw, e);
     const std::string n = e.name;
     expectWide(cw.name, 64, std::u16string(n.begin(), n.end()), true);
-    EXPECT_EQ(cw.classFlags, e.classFlags);
-    expectText(cw.subCategories, sizeof cw.subCategories, e.subCategories);
     expectWide(cw.vendor, 64, u"", false);
     expectWide(cw.version, 64, u"1.3.0.1", true);
     expectWide(cw.sdkVersion, 64, u"VST 3.7.12", true);

@@ -13,29 +13,13 @@
 #include <vector>
 
 #include "factory_presets_expected.h"
-#include "filter_reference.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
-#include "sdk_host.h"
+#include "sdk_checks.h"
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
+using namespace sdktest;
 
 namespace {
-
-constexpr const char* componentCidText = "178C272195E6EEA8716FBEB299CBB687";
-constexpr const char* controllerCidText = "37749A4D4AA4157417EA4DAF6C935C59";
-
-sdkhost::Module module;
-
-class ModuleEnvironment : public ::testing::Environment {
- public:
-  std::string loadError;
-  void SetUp() override { loadError = sdkhost::load(sdkhost::bundleUnderTest(), &module); }
-  void TearDown() override { sdkhost::unload(&module); }
-};
-ModuleEnvironment* environment =
-    static_cast<ModuleEnvironment*>(::testing::AddGlobalTestEnvironment(new ModuleEnvironment));
 
 FUID fuid(const char* text) {
   FUID id;
@@ -52,17 +36,11 @@ struct Instance {
   IEditController* controller = nullptr;
 
   Instance() {
-    TUID cid;
-    void* obj = nullptr;
-    fuid(componentCidText).toTUID(cid);
-    EXPECT_EQ(module.factory->createInstance(cid, IComponent::iid, &obj), kResultOk);
-    component = static_cast<IComponent*>(obj);
-    fuid(controllerCidText).toTUID(cid);
-    EXPECT_EQ(module.factory->createInstance(cid, IEditController::iid, &obj), kResultOk);
-    controller = static_cast<IEditController*>(obj);
-    if (!component || !controller) return;
-    EXPECT_EQ(component->queryInterface(IAudioProcessor::iid, &obj), kResultOk);
-    processor = static_cast<IAudioProcessor*>(obj);
+    const Pair p = create(module.factory);
+    component = p.component;
+    processor = p.processor;
+    controller = p.controller;
+    if (!processor || !controller) return;
     EXPECT_EQ(component->initialize(&host), kResultOk);
     EXPECT_EQ(controller->initialize(&host), kResultOk);
     SpeakerArrangement mono = SpeakerArr::kMono;
@@ -78,11 +56,7 @@ struct Instance {
   }
   // Activated at 48000 Hz; the first block from rest, the changes (may be null) in it.
   std::vector<float> run(const std::vector<float>& in, IParameterChanges* changes) {
-    ProcessSetup setup{kRealtime, kSample32, 4096, 48000.0};
-    EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
-    EXPECT_EQ(component->activateBus(kAudio, kInput, 0, true), kResultOk);
-    EXPECT_EQ(component->activateBus(kAudio, kOutput, 0, true), kResultOk);
-    EXPECT_EQ(component->setActive(true), kResultOk);
+    activate(component, processor, 48000.0);
     std::vector<float> out(in.size(), -7.0f);
     EXPECT_EQ(sdkhost::processBlock(processor, in.data(), out.data(), static_cast<int32>(in.size()), changes, 48000.0),
               kResultOk);
@@ -98,8 +72,6 @@ std::vector<unsigned char> fileBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
-
-#define REQUIRE_MODULE() ASSERT_EQ(environment->loadError, "") << "bundle " << module.bundle
 
 TEST(SdkPresets, EveryFactoryPresetLoadsWithItsValuesAndOutput) {
   REQUIRE_MODULE();

@@ -18,13 +18,10 @@ namespace {
 
 TEST(SdkHostSequence, BusesActivationAndBitExactProcessingUnderAutomation) {
   REQUIRE_MODULE();
-  Pair p = create(module.factory);
-  ASSERT_NE(p.processor, nullptr);
-  ASSERT_NE(p.controller, nullptr);
   Steinberg::Vst::HostApplication host;
   sdkhost::ComponentHandler handler;
-  ASSERT_EQ(p.component->initialize(&host), kResultOk);
-  ASSERT_EQ(p.controller->initialize(&host), kResultOk);
+  Pair p = create(module.factory);
+  ASSERT_NO_FATAL_FAILURE(initializeBoth(p, &host));
   EXPECT_EQ(p.component->initialize(&host), kResultFalse);
   ASSERT_EQ(p.controller->setComponentHandler(&handler), kResultOk);
   EXPECT_EQ(handler.refs, 1);
@@ -150,10 +147,7 @@ TEST(SdkHostSequence, StateTravelsToTheControllerAndASecondInstance) {
   const ref::Setting high = ref::highpass48k();
   Steinberg::Vst::HostApplication host;
   Pair p = create(module.factory);
-  ASSERT_NE(p.processor, nullptr);
-  ASSERT_NE(p.controller, nullptr);
-  ASSERT_EQ(p.component->initialize(&host), kResultOk);
-  ASSERT_EQ(p.controller->initialize(&host), kResultOk);
+  ASSERT_NO_FATAL_FAILURE(initializeBoth(p, &host));
 
   // Right after initialize the state is the defaults.
   sdkhost::Stream fresh;
@@ -197,9 +191,7 @@ TEST(SdkHostSequence, StateTravelsToTheControllerAndASecondInstance) {
 
   // A second instance restored from the saved state, as a project reload does.
   Pair q = create(module.factory);
-  ASSERT_NE(q.processor, nullptr);
-  ASSERT_EQ(q.component->initialize(&host), kResultOk);
-  ASSERT_EQ(q.controller->initialize(&host), kResultOk);
+  ASSERT_NO_FATAL_FAILURE(initializeBoth(q, &host));
   saved.seek(0, IBStream::kIBSeekSet, nullptr);
   ASSERT_EQ(q.component->setState(&saved), kResultOk);
   saved.seek(0, IBStream::kIBSeekSet, nullptr);
