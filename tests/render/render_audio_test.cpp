@@ -3,8 +3,6 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "tests/render/render_fixture.h"
 
@@ -170,8 +168,7 @@ TEST_F(RenderTest, PresetRoundTrip) {
   std::vector<unsigned char> state;
   reference.run(in, 48000, 512,
                 {{0, "Cutoff", 300}, {0, "Q", 2}, {0, "Input coefficient", 0}, {0, "Lowpass coefficient", 1}}, &state);
-  std::ifstream file(path("p.state"), std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> bytes = readFileBytes(path("p.state"));
   EXPECT_EQ(bytes.size(), 24u);
   EXPECT_EQ(bytes, state);
 
@@ -183,9 +180,7 @@ TEST_F(RenderTest, PresetRoundTrip) {
   // Saving the settings alone, without audio, gives the same state.
   const ToolRun alone = runRender({"--preset", path("p.state"), "--save-preset", path("again.state")});
   ASSERT_EQ(alone.code, 0) << alone.err;
-  std::ifstream again(path("again.state"), std::ios::binary);
-  EXPECT_EQ(std::vector<unsigned char>((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
-            bytes);
+  EXPECT_EQ(readFileBytes(path("again.state")), bytes);
 }
 
 }  // namespace

@@ -53,11 +53,6 @@ void writeBadPresets(const std::function<std::string(const std::string&)>& path)
   writeBytes(path("nan.vstpreset"), presetWrite(ours, floatBytes({1000, 0.5f, 1, 0, NAN, 0}), ""));
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
 TEST_P(RenderError, ExitsWithItsCodeAndWritesNothing) {
   const ErrorCase& c = GetParam();
   writeAudio(path("in.wav"), {noise(4800, 1)}, 48000);
@@ -78,7 +73,7 @@ TEST_P(RenderError, ExitsWithItsCodeAndWritesNothing) {
   EXPECT_EQ(run.code, c.code) << run.err;
   EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
   EXPECT_EQ(files(), before);
-  EXPECT_EQ(slurp(path("existing.wav")), "keep me");
+  EXPECT_EQ(readFile(path("existing.wav")), "keep me");
 }
 
 // Outputs named in every case that gets far enough to write: an existing file

@@ -20,16 +20,17 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string slurp(const std::string& path) {
+std::string readFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
 }
 
-}  // namespace
+std::vector<unsigned char> readFileBytes(const std::string& path) {
+  const std::string text = readFile(path);
+  return std::vector<unsigned char>(text.begin(), text.end());
+}
 
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& args) {
   char outName[] = "/tmp/qf-render-out-XXXXXX", errName[] = "/tmp/qf-render-err-XXXXXX";
@@ -52,8 +53,8 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
   posix_spawn_file_actions_destroy(&actions);
   close(outFd);
   close(errFd);
-  run.out = slurp(outName);
-  run.err = slurp(errName);
+  run.out = readFile(outName);
+  run.err = readFile(errName);
   unlink(outName);
   unlink(errName);
   return run;

@@ -21,6 +21,10 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
 // quillrender with --plugin set to the bundle under test.
 ToolRun runRender(std::vector<std::string> args);
 
+// A whole file, as text or as bytes (empty when it cannot be read).
+std::string readFile(const std::string& path);
+std::vector<unsigned char> readFileBytes(const std::string& path);
+
 using Channels = std::vector<std::vector<float>>;
 
 // 32-bit float WAV unless another libsndfile format is given.

@@ -3,8 +3,6 @@
 // the sheet of their responses.
 #include <bit>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "tests/render/render_fixture.h"
 #include "tools/hostkit/memory_stream.h"
@@ -12,11 +10,6 @@
 #include "tools/preset/vstpreset.h"
 
 namespace {
-
-std::vector<unsigned char> bytesOf(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 const std::string ourId = "178C272195E6EEA8716FBEB299CBB687";
 
@@ -29,10 +22,10 @@ TEST_F(RenderTest, SavesVstPresetsByExtensionAndBareStatesOtherwise) {
     const ToolRun run = runRender(args);
     ASSERT_EQ(run.code, 0) << run.err;
   }
-  const std::vector<unsigned char> state = bytesOf(path("band.state"));
+  const std::vector<unsigned char> state = readFileBytes(path("band.state"));
   EXPECT_EQ(state, floatBytes({300, 2, 0, 0, 1, 0}));
   for (const char* name : {"band.vstpreset", "band.VSTPRESET"}) {
-    const std::vector<unsigned char> file = bytesOf(path(name));
+    const std::vector<unsigned char> file = readFileBytes(path(name));
     PresetContents c;
     ASSERT_EQ(presetRead(file.data(), file.size(), ourId, &c), "") << name;
     EXPECT_EQ(c.component, state) << "the Comp chunk is exactly the component's state";
@@ -65,7 +58,7 @@ TEST_F(RenderTest, LoadsVstPresetsAndBareStatesAlike) {
   // Loaded and saved again: the same file.
   run = runRender({"--preset", path("a.vstpreset"), "--save-preset", path("b.vstpreset")});
   ASSERT_EQ(run.code, 0) << run.err;
-  const std::vector<unsigned char> a = bytesOf(path("a.vstpreset")), b = bytesOf(path("b.vstpreset"));
+  const std::vector<unsigned char> a = readFileBytes(path("a.vstpreset")), b = readFileBytes(path("b.vstpreset"));
   PresetContents ca, cb;
   ASSERT_EQ(presetRead(a.data(), a.size(), ourId, &ca), "");
   ASSERT_EQ(presetRead(b.data(), b.size(), ourId, &cb), "");
@@ -94,10 +87,7 @@ TEST_F(RenderTest, FactoryPresetsFilterAsTheirValues) {
 TEST_F(RenderTest, FactoryPresetSheetShowsEveryPreset) {
   const ToolRun run = runRender({"--factory-presets", path("sheet.svg"), "--rate", "44100"});
   ASSERT_EQ(run.code, 0) << run.err;
-  std::ifstream file(path("sheet.svg"));
-  std::stringstream svg;
-  svg << file.rdbuf();
-  const std::string text = svg.str();
+  const std::string text = readFile(path("sheet.svg"));
   EXPECT_EQ(text.rfind("<?xml", 0), 0u);
   EXPECT_NE(text.find("magnitude responses at 44100 Hz"), std::string::npos);
   size_t plots = 0;
@@ -112,7 +102,7 @@ TEST_F(RenderTest, FactoryPresetSheetShowsEveryPreset) {
   const bool png = std::ifstream(path("sheet.png")).good();
   EXPECT_EQ(png, !std::string(QF_RSVG_CONVERT).empty());
   if (png) {
-    EXPECT_EQ(bytesOf(path("sheet.png"))[1], 'P');
+    EXPECT_EQ(readFileBytes(path("sheet.png"))[1], 'P');
   }
 }
 

@@ -1,6 +1,5 @@
 // The response: a table of octave gains on standard output and an SVG plot.
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -47,10 +46,7 @@ TEST_F(RenderTest, SvgPlotIsWrittenAndRenders) {
   const ToolRun run =
       runRender({"--response", path("r.svg"), "--cutoff", "800", "--q", "2", "--input", "0", "--lowpass", "1"});
   ASSERT_EQ(run.code, 0) << run.err;
-  std::ifstream file(path("r.svg"));
-  std::stringstream svg;
-  svg << file.rdbuf();
-  const std::string text = svg.str();
+  const std::string text = readFile(path("r.svg"));
   EXPECT_EQ(text.rfind("<?xml", 0), 0u);
   for (const char* part : {"<polyline", "Frequency (Hz)", "Gain (dB)", "cutoff 800 Hz", "Cutoff 800 Hz, Q 2", "</svg>"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
