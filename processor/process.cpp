@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "processor/flush_mode.h"
+#include "dsp/flush_mode.h"
 #include "processor/plugin.h"
 
 using namespace vst3;

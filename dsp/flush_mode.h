@@ -5,11 +5,11 @@
 #pragma once
 
 #if defined(__x86_64__)
-#include "processor/flush_mode_x86_64.h"
+#include "dsp/flush_mode_x86_64.h"
 #elif defined(__aarch64__)
-#include "processor/flush_mode_aarch64.h"
+#include "dsp/flush_mode_aarch64.h"
 #else
-#error "no flush mode for this architecture: add processor/flush_mode_<arch>.h"
+#error "no flush mode for this architecture: add dsp/flush_mode_<arch>.h"
 #endif
 
 // Sets the mode with one register write, and none when the host runs with it
