@@ -23,8 +23,6 @@ static std::filesystem::path programPath() {
 
 std::vector<std::string> bundleCandidates() {
   std::vector<std::string> candidates;
-  const char* env = std::getenv("QUILLFILTER_BUNDLE");
-  if (env && *env) candidates.push_back(env);
   const std::filesystem::path program = programPath();
   if (!program.empty()) {
     const std::filesystem::path above = program.parent_path().parent_path();
@@ -45,6 +43,8 @@ std::vector<std::string> bundleCandidates() {
 }
 
 std::string findBundle() {
+  const char* env = std::getenv("QUILLFILTER_BUNDLE");
+  if (env && *env) return env;
   std::error_code ec;
   for (const std::string& candidate : bundleCandidates())
     if (std::filesystem::exists(candidate, ec)) return candidate;
