@@ -36,7 +36,8 @@ TEST_P(RenderLookup, LoadsTheFirstBundleInTheDocumentedOrder) {
     fs::create_directories(path(folder));
     fs::create_directory_symlink(fs::absolute(bundlePath()), path(std::string(folder) + "/quillfilter.vst3"));
   }
-  const bool systemHasOne = fs::exists("/usr/lib/vst3/quillfilter.vst3") || fs::exists("/usr/local/lib/vst3/quillfilter.vst3");
+  const bool systemHasOne =
+      fs::exists("/usr/lib/vst3/quillfilter.vst3") || fs::exists("/usr/local/lib/vst3/quillfilter.vst3");
   if (!c.loaded && systemHasOne) GTEST_SKIP() << "a quillfilter.vst3 is installed in this machine's VST 3 folders";
 
   std::vector<std::string> env = {"HOME=" + path("home"), "LD_DEBUG=files", "PATH=/usr/bin:/bin"};
@@ -56,7 +57,9 @@ TEST_P(RenderLookup, LoadsTheFirstBundleInTheDocumentedOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Order, RenderLookup,
     testing::Values(
-        LookupCase{"InstalledWithTheProgram", {"prog/lib/vst3", "prog", "home/.vst3"}, nullptr,
+        LookupCase{"InstalledWithTheProgram",
+                   {"prog/lib/vst3", "prog", "home/.vst3"},
+                   nullptr,
                    "prog/lib/vst3/quillfilter.vst3"},
         LookupCase{"BesideTheProgramsFolder", {"prog", "home/.vst3"}, nullptr, "prog/quillfilter.vst3"},
         LookupCase{"UsersFolder", {"home/.vst3"}, nullptr, "home/.vst3/quillfilter.vst3"},

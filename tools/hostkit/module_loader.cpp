@@ -30,7 +30,8 @@ std::vector<std::string> bundleCandidates() {
     candidates.push_back((above / QF_BUNDLE_NAME).string());
   }
   const char* user = std::getenv(QF_VST3_USER_ENV);
-  if (user && *user) candidates.push_back((std::filesystem::path(user) / QF_VST3_USER_SUBDIR / QF_BUNDLE_NAME).string());
+  if (user && *user)
+    candidates.push_back((std::filesystem::path(user) / QF_VST3_USER_SUBDIR / QF_BUNDLE_NAME).string());
   // The system's folders, separated by ':'.
   const std::string system = QF_VST3_SYSTEM_DIRS;
   for (std::string::size_type at = 0; at < system.size();) {
