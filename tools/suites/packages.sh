@@ -12,7 +12,6 @@
 set -u -o pipefail
 cd "$(dirname "$0")/../.."
 source tools/lib.sh
-
 source tools/debian_root.sh
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillfilter-packages.XXXXXX")
@@ -120,7 +119,7 @@ check "copyright, changelog and vendor agree" deb_documents
 # /usr; what they need from this build is copied into the root's /qf first.
 # Checks of further packages go between the install and the removal.
 deb_depends() {
-  dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/[[:space:]]//g' | grep -v '^quillfilter$'
+  dpkg-deb -f "$1" Depends 2>/dev/null | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/[[:space:]]//g' | grep -v '^quillfilter$'
 }
 root_packages="ardour $({ deb_depends "$deb"; deb_depends "$tools_deb"; } | sort -u | tr '\n' ' ')"
 root_packages=${root_packages% }
@@ -205,6 +204,8 @@ $tool_files"
 
 if ! can_be_root; then
   skip packages "dpkg, Ardour and the installed tools in a Debian 12 root: debootstrap and chroot need root or sudo"
+elif [ ! -f "$deb" ] || [ ! -f "$tools_deb" ]; then
+  fail "Debian packages installed in a Debian 12 root" "no packages to install"
 elif check "Debian 12 root with ${root_packages// /, }" debian12_root; then
   before=$(system_state)
   check "dpkg -i both packages" installs
