@@ -113,15 +113,16 @@ deb_documents() {
 check "copyright, changelog and vendor agree" deb_documents
 
 # --- the Debian packages installed, in a Debian 12 root ---------------------
-# The root has Ardour (its scanner and ardour7-lua) and what the packages
-# depend on, since dpkg -i installs no dependencies; it is made again when
-# their Depends change. The checks below run there with in_root, on the root's
-# /usr; what they need from this build is copied into the root's /qf first.
-# Checks of further packages go between the install and the removal.
+# The root has what the checks run (root_tools) and what the packages depend
+# on, since dpkg -i installs no dependencies; it is made again when either
+# changes. The checks below run there with in_root, on the root's /usr; what
+# they need from this build is copied into the root's /qf first. Checks of
+# further packages go between the install and the removal.
+root_tools="ardour"  # Ardour's scanner and ardour7-lua
 deb_depends() {
   dpkg-deb -f "$1" Depends 2>/dev/null | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/[[:space:]]//g' | grep -v '^quillfilter$'
 }
-root_packages="ardour $({ deb_depends "$deb"; deb_depends "$tools_deb"; } | sort -u | tr '\n' ' ')"
+root_packages="$root_tools $({ deb_depends "$deb"; deb_depends "$tools_deb"; } | sort -u | tr '\n' ' ')"
 root_packages=${root_packages% }
 
 # A list of files, as in the root.
