@@ -80,9 +80,11 @@ test_preset() {
     status=1
   counts=$(awk '/tests passed, [0-9]+ tests? failed out of/ {failed = $4; total = $NF}
                 END {print (total == "" ? "0 passed, 1 failed" : total - failed " passed, " failed " failed")}' "$log")
-  # ctest's list of the tests that did not run because they skipped themselves.
+  # ctest's list of the tests that did not run because they skipped themselves
+  # (without the parameter's printout GoogleTest adds to the name).
   local line
-  while read -r line; do skip "$preset" "test $line"; done < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log")
+  while read -r line; do skip "$preset" "test $line skipped itself"; done < <(
+    sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" | sed 's/  # GetParam() = .*//')
   rm -f "$log"
   echo "$preset: $counts"
   return $status

@@ -28,7 +28,7 @@ part() {
   "$@" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   counts=$(summary_counts "$log")
-  mapfile -t -O ${#skipped[@]} skipped < <(sed -n "s/^skipped: /$name: /p" "$log")
+  mapfile -t -O ${#skipped[@]} skipped < <(sed -n 's/^skipped: //p' "$log")
   rm -f "$log"
   total_passed=$((total_passed + ${counts% *}))
   total_failed=$((total_failed + ${counts#* }))
