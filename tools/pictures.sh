@@ -2,8 +2,8 @@
 # Redraws the pictures that README.md and docs/ show, docs/images/*, from the
 # release build: the factory presets' magnitude responses and the response of
 # the demo's lowpass, each as SVG and as PNG (rsvg-convert). Run it after a
-# change that moves a plot and commit what it writes; a test of the release
-# and debug presets compares the committed SVGs with what the build draws.
+# change that moves a plot and commit what it writes; a test of every native
+# preset compares the committed SVGs with what the build draws.
 #   tools/pictures.sh                                    build, then draw into docs/images
 #   tools/pictures.sh --draw QUILLRENDER BUNDLE OUTDIR   draw the SVGs only (the test's way)
 # Needs the packages of tools/packages/base.txt and render.txt.
