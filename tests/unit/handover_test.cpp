@@ -14,9 +14,12 @@
 // reference section, and every save against the plain values it must hold.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "filter_reference.h"
@@ -263,6 +266,40 @@ TEST(Handover, WhenTheAudioThreadMissesTheLock) {
       }
     }
     EXPECT_EQ(u.p->stateLock, 0) << "the case left the lock taken";
+  }
+}
+
+// A save or a load that finds the lock taken waits for it: it neither goes on
+// without it nor gives up, and once it has the lock it does its whole work.
+TEST(Handover, SaveAndLoadWaitForTheLock) {
+  for (const bool isSave : {true, false}) {
+    SCOPED_TRACE(isSave ? "save" : "load");
+    Unit u;
+    u.start();
+    if (HasFatalFailure()) return;
+    stateLockTake(u.p->stateLock);
+    std::atomic<bool> done{false};
+    std::vector<float> got;
+    tresult loaded = kResultFalse;
+    std::thread other([&] {
+      if (isSave)
+        got = u.saved();
+      else
+        loaded = u.load(H);
+      done = true;
+    });
+    // With the lock taken it cannot finish, however long it is given.
+    for (int i = 0; i < 100 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(done.load()) << "finished while the lock was taken";
+    stateLockRelease(u.p->stateLock);
+    other.join();
+    EXPECT_EQ(u.p->stateLock, 0);
+    if (isSave) {
+      expectSaved(got, P);
+    } else {
+      EXPECT_EQ(loaded, kResultOk);
+      expectSaved(u.saved(), H);
+    }
   }
 }
 
