@@ -46,30 +46,30 @@ const char* name(Set s) { return s == P ? "passthrough" : s == L ? "lowpass" : s
 
 constexpr unsigned kAll = 0x3F;
 constexpr int32 kLate = 16;  // offset of a queue's last point inside the block
-constexpr int32 kBlock = 48;
+constexpr int32 kBlockLength = 48;
 
 enum Op {
-  kTake,       // the other thread takes stateLock
-  kDrop,       // and releases it
-  kSave,       // getState: must succeed and write `want`
-  kShortSave,  // getState into a stream that takes 12 bytes: must fail
-  kLoad,       // setState with the plain values of `send`
-  kBlock_,     // one process call: `send` at offset 0, `late` at kLate; hears `want`
-  kBefore,     // processParams before a block only, with `send` at offset 0
-  kAfter,      // processParams after a block only, with `late` at kLate
+  kTake,        // the other thread takes stateLock
+  kDrop,        // and releases it
+  kSave,        // getState: must succeed and write `want`
+  kShortSave,   // getState into a stream that takes 12 bytes: must fail
+  kLoad,        // setState with the plain values of `send`
+  kProcess,     // one process call: `send` at offset 0, `late` at kLate; hears `want`
+  kBefore,      // processParams before a block only, with `send` at offset 0
+  kAfter,       // processParams after a block only, with `late` at kLate
   kSaveInside,  // one process call with the lock taken; in its first call, after the
-                // missed attempt, the lock is released and a real save writes `saved`
-  kLoadInside,  // the same with a real load of `load`
+                // missed attempt, the lock is released and a real save writes `inside`
+  kLoadInside,  // the same with a real load of `inside`
 };
 
 struct Step {
   Op op;
-  Set send = kNone;     // changes at offset 0, or the state loaded
-  Set late = kNone;     // changes at kLate
-  Set want = kNone;     // what the block sounds like, or what the save holds
-  bool fresh = false;   // the block starts the filter from rest (a change reached it)
+  Set send = kNone;      // changes at offset 0, or the state loaded
+  Set late = kNone;      // changes at kLate
+  Set want = kNone;      // what the block sounds like, or what the save holds
+  bool fresh = false;    // the block starts the filter from rest (a change reached it)
   unsigned mask = kAll;  // which parameters `send` carries
-  Set saved = kNone;    // kSaveInside: what the save inside the block holds; kLoadInside: the state loaded
+  Set inside = kNone;    // kSaveInside: what the save inside the block holds; kLoadInside: the state it loads
 };
 
 struct Case {
@@ -82,7 +82,7 @@ Step drop() { return {kDrop}; }
 Step save(Set want) { return {kSave, kNone, kNone, want}; }
 Step load(Set s) { return {kLoad, s}; }
 Step block(Set send, Set want, bool fresh, Set late = kNone, unsigned mask = kAll) {
-  return {kBlock_, send, late, want, fresh, mask};
+  return {kProcess, send, late, want, fresh, mask};
 }
 Step quiet(Set want, bool fresh) { return block(kNone, want, fresh); }
 
@@ -93,13 +93,11 @@ const Case cases[] = {
      {{kSaveInside, L, kNone, P, false, kAll, P}, quiet(L, true), save(L)}},
     {"the call before the block misses, the call after it holds the lock",
      {take(), {kBefore, L}, drop(), save(P), {kAfter}, quiet(L, true), save(L)}},
-    {"a late point during a save",
-     {{kBefore}, take(), {kAfter, kNone, H}, drop(), save(P), quiet(H, true), save(H)}},
+    {"a late point during a save", {{kBefore}, take(), {kAfter, kNone, H}, drop(), save(P), quiet(H, true), save(H)}},
     {"a change, then two saves before the audio thread holds the lock",
      {take(), block(L, P, false), drop(), save(P), save(P), quiet(L, true), save(L)}},
     {"a change, then a second save that the audio thread misses too",
-     {take(), block(L, P, false), drop(), save(P), take(), quiet(P, false), drop(), save(P), quiet(L, true),
-      save(L)}},
+     {take(), block(L, P, false), drop(), save(P), take(), quiet(P, false), drop(), save(P), quiet(L, true), save(L)}},
     {"two changes during one save: the later one stands",
      {take(), block(L, P, false), block(H, P, false), drop(), save(P), quiet(H, true), save(H)}},
     {"a change and its undo during one save: nothing to pass on, the filter goes on",
@@ -223,16 +221,16 @@ TEST(Handover, WhenTheAudioThreadMissesTheLock) {
         case kLoad: EXPECT_EQ(u.load(s.send), kResultOk); break;
         case kBefore:
         case kAfter: {
-          MonoBlock data(nullptr, nullptr, kBlock, changes.changes());
+          MonoBlock data(nullptr, nullptr, kBlockLength, changes.changes());
           processParams(u.p, &data.data, s.op == kBefore);
           break;
         }
-        case kBlock_:
+        case kProcess:
         case kSaveInside:
         case kLoadInside: {
           std::vector<float> savedInside;
           int calls = 0;
-          if (s.op != kBlock_) {
+          if (s.op != kProcess) {
             stateLockTake(u.p->stateLock);
             // Runs in each getParameterCount; the first comes after the missed attempt.
             changes.onCount = [&] {
@@ -241,23 +239,23 @@ TEST(Handover, WhenTheAudioThreadMissesTheLock) {
               if (s.op == kSaveInside)
                 savedInside = u.saved();
               else
-                EXPECT_EQ(u.load(s.saved), kResultOk);
+                EXPECT_EQ(u.load(s.inside), kResultOk);
             };
           }
-          std::vector<float> in = ref::testSignal(kBlock, seed++), out(kBlock, 7.0f);
-          MonoBlock data(in.data(), out.data(), kBlock, changes.changes());
+          std::vector<float> in = ref::testSignal(kBlockLength, seed++), out(kBlockLength, 7.0f);
+          MonoBlock data(in.data(), out.data(), kBlockLength, changes.changes());
           EXPECT_EQ(u.proc->vtbl->process(u.proc, &data.data), kResultOk);
-          if (s.op != kBlock_) {
+          if (s.op != kProcess) {
             ASSERT_EQ(calls, 2) << "the changes were not read in both calls";
           }
-          if (s.op == kSaveInside) expectSaved(savedInside, s.saved);
+          if (s.op == kSaveInside) expectSaved(savedInside, s.inside);
 
           if (s.fresh) {
             heard = std::make_unique<ref::Section>(setting(s.want).coeffs);
             heardSet = s.want;
           }
           ASSERT_EQ(heardSet, s.want) << "the table expects a setting the filter was not restarted with";
-          std::vector<float> want(kBlock);
+          std::vector<float> want(kBlockLength);
           heard->run(in.data(), want.data(), want.size());
           EXPECT_EQ(bitsText(out), bitsText(want))
               << "the block should sound like " << name(s.want) << (s.fresh ? " from rest" : " going on");

@@ -8,10 +8,12 @@
 //    starts after setState returned already sounds like the loaded state
 //    (silence for all-zero mixing coefficients, the inverted input for an
 //    input coefficient of -1), and a refused load changes nothing;
-//  - no change is lost: in rounds, loads stop and saves run back to back
-//    while the audio thread sends a few blocks of automation; after a quiet
-//    block, the next save holds the last value sent for each parameter, and
-//    the filter sounds, bit for bit, like a fresh component given those values;
+//  - no change is lost: in rounds, a first block alone takes up any load
+//    made before (a load not yet taken up wins over changes by design), then
+//    saves run back to back while the audio thread sends a few blocks of
+//    automation; after a block alone again, the next save holds the last
+//    value sent for each parameter, and the filter sounds, bit for bit, like
+//    a fresh component given those values;
 // and reports the worst process call time. Usage: quillfilter_stress [seconds]
 #include <algorithm>
 #include <array>
@@ -84,7 +86,7 @@ double threadCpuMicros() {
 enum BlockClass : int { kEmpty, kSilent, kInverted, kOther };
 
 // The steps of a round that checks that no change is lost.
-enum Round : int { kRoundIdle, kRoundAsked, kRoundSent, kRoundQuiet, kRoundChecked };
+enum Round : int { kRoundIdle, kRoundAsked, kRoundReady, kRoundSent, kRoundQuiet, kRoundChecked };
 constexpr int32_t kCheckBlock = 256;
 
 struct Shared {
@@ -183,13 +185,19 @@ void audioThread(IAudioProcessor* p, Shared* sh, Failures* fail) {
   auto awaitRound = [&](int step) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (sh->round.load() != step)
-      if (Clock::now() > deadline) return false;
-      else std::this_thread::yield();
+      if (Clock::now() > deadline)
+        return false;
+      else
+        std::this_thread::yield();
     return true;
   };
 
   while (!sh->stop.load()) {
     if (sh->round.load() == kRoundAsked) {
+      // The state thread waits: this call holds the lock and takes up a load
+      // made before the round, which would otherwise win over its changes.
+      runBlock(static_cast<int32_t>(rng() % 257), false, false);
+      sh->round.store(kRoundReady);
       // A few automated blocks while saves run back to back on the other
       // thread; the last one always ends with a point after its first sample.
       const int blocks = 1 + static_cast<int>(rng() % 6);
@@ -286,9 +294,17 @@ bool torn(const std::set<Bits>& loaded, const State& s) { return !loaded.count(b
 uint64_t lossRound(IPluginFactory* factory, IComponent* c, Shared* sh, Failures* fail, const std::set<Bits>& loaded) {
   uint64_t saves = 0;
   sh->round.store(kRoundAsked);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (sh->round.load() == kRoundAsked) {
+    if (Clock::now() > deadline) {
+      fail->report("the audio thread did not start the round");
+      sh->round.store(kRoundIdle);
+      return saves;
+    }
+    std::this_thread::yield();
+  }
   // Saves back to back while the changes go out, so that the audio thread
   // often finds the lock taken; no loads, so the last change must win.
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (sh->round.load() != kRoundSent) {
     if (Clock::now() > deadline) {
       fail->report("the audio thread did not send the round's changes");
@@ -341,8 +357,9 @@ uint64_t lossRound(IPluginFactory* factory, IComponent* c, Shared* sh, Failures*
   if (!saveState(twin.component(), &want)) fail->report("the reference component's getState failed");
   if (bitsOf(saved) != bitsOf(want)) {
     char what[320];
-    std::snprintf(what, sizeof what, "a change was lost: saved %g %g %g %g %g %g after the last values %g %g %g %g %g %g",
-                  saved[0], saved[1], saved[2], saved[3], saved[4], saved[5], want[0], want[1], want[2], want[3], want[4],
+    std::snprintf(what, sizeof what,
+                  "a change was lost: saved %g %g %g %g %g %g after the last values %g %g %g %g %g %g", saved[0],
+                  saved[1], saved[2], saved[3], saved[4], saved[5], want[0], want[1], want[2], want[3], want[4],
                   want[5]);
     fail->report(what);
   } else {
