@@ -147,6 +147,11 @@ build_copy() {
 }
 
 start=$SECONDS
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "mutants: not a git work tree; the copy is made from the files git knows"
+  echo "mutants: 0 passed, 1 failed"
+  exit 1
+fi
 sync_copy
 if ! cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BUILD_BENCH=OFF \
      -DQF_BUILD_HOST_TESTS=OFF >"$work/configure.log" 2>&1 || ! build_copy; then
