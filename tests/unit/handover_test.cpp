@@ -117,6 +117,8 @@ const Case cases[] = {
      {load(H), take(), block(L, P, false), drop(), save(H), quiet(H, true), save(H)}},
     {"a load taken up, then a change during a save: the change is passed on",
      {load(H), quiet(H, true), take(), block(L, H, false), drop(), save(H), quiet(L, true), save(L)}},
+    {"a change to four of the six during a save: those four are passed on, the other two stay",
+     {load(L), quiet(L, true), take(), block(H, L, false, kNone, 0x2B), drop(), save(L), quiet(H, true), save(H)}},
     {"two loads, the second while the audio thread misses: the last one wins",
      {load(L), take(), quiet(P, false), drop(), load(H), quiet(H, true), save(H)}},
     {"after the hand-over the same values again change nothing",

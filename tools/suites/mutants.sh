@@ -64,6 +64,9 @@ mutant handover-keeps-loaded processor/params.cpp "$component" \
 mutant handover-keeps-unsynced processor/params.cpp "$component" \
   $'p->synced = 1;\n  p->stateLoaded = 0;' 'p->stateLoaded = 0;' \
   "synced only spares the comparison: left at 0, every locked call compares two arrays that already agree (no NaN reaches either) and passes nothing on"
+mutant handover-first-only processor/params.cpp "$component" \
+  $'    for (int k = 0; k < kParameterCount; ++k) {\n      if (p->stateLoaded)' \
+  $'    for (int k = 0; k < 1; ++k) {\n      if (p->stateLoaded)'
 mutant handover-never-runs processor/params.cpp "$component" \
   'if (locked) handOver(p);' 'if (false) handOver(p);'
 mutant change-stored-without-lock processor/params.cpp "$component" \
@@ -79,6 +82,8 @@ mutant point-after-takes-offset-0 processor/params.cpp "$component" \
   'return before ? offset == 0 : offset > 0;' 'return before ? offset == 0 : offset >= 0;'
 mutant point-before-takes-negative processor/params.cpp "$component" \
   'return before ? offset == 0 : offset > 0;' 'return before ? offset <= 0 : offset > 0;'
+mutant point-before-takes-last processor/params.cpp "$component" \
+  'before ? 0 : count - 1' 'count - 1'
 mutant point-after-takes-first processor/params.cpp "$component" \
   'before ? 0 : count - 1' 'before ? 0 : 0'
 
