@@ -8,7 +8,9 @@
 # configured build folder rebuilds what the change touches, and the tests that
 # can see it run. A mutant that no test notices fails the run by name. One that
 # is listed as equivalent must survive, and its reason says why.
-#   MUTANTS  names of the mutants to run (default: all)
+#   MUTANTS       names of the mutants to run (default: all)
+#   MUTANTS_FULL  1: run all the tests that can see a mutant, not only up to
+#                 the first that catches it, to list every test that does
 # Ends with "mutants: N passed, N failed" (passed: a mutant caught, or an
 # equivalent one that survived).
 set -u -o pipefail
@@ -146,6 +148,8 @@ sync_copy() {
 }
 
 targets=(quillfilter module_tests unit_tests handover_tests)
+stop=(--stop-on-failure)
+[ "${MUTANTS_FULL:-0}" = 1 ] && stop=()
 
 build_copy() {
   cmake --build "$bld" -j "$jobs" --target "${targets[@]}" >"$work/build.log" 2>&1
@@ -193,7 +197,7 @@ for i in "${!names[@]}"; do
     echo "  $name: FAILED: the mutant does not build (see $work/build.log); update the table"
     failed=$((failed + 1))
     continue
-  elif ctest --test-dir "$bld" -R "${tests[$i]}" -j "$jobs" --timeout 60 --stop-on-failure >"$log" 2>&1; then
+  elif ctest --test-dir "$bld" -R "${tests[$i]}" -j "$jobs" --timeout 60 "${stop[@]}" >"$log" 2>&1; then
     caught=""
   else
     caught=$(sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) \((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception)\).*/\1/p' "$log" |
