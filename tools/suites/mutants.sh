@@ -24,7 +24,6 @@ bld=$work/build
 passed=0
 failed=0
 mutated=""  # the copy's file that holds a mutant right now
-results=()
 
 # The copy is put back however the run ends; the working tree is never touched.
 restore() {
