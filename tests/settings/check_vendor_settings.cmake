@@ -20,6 +20,8 @@ endfunction()
 
 string(REPEAT "u" 255 url255)
 string(REPEAT "e" 127 email127)
+# An address exactly 255 bytes long that is still a URI, as the LV2 URI follows it.
+string(REPEAT "u" 247 path247)
 
 configure_case(url_too_long "-DQF_VENDOR_URL=https://${url255}")
 if(rc EQUAL 0 OR NOT out MATCHES "QF_VENDOR_URL is 263 bytes long; the host's field holds at most 255")
@@ -34,7 +36,7 @@ if(rc EQUAL 0 OR NOT out MATCHES "QF_VENDOR_EMAIL holds a \" or a \\\\")
   message(FATAL_ERROR "a QF_VENDOR_EMAIL with a quote was not refused (exit ${rc}):\n${out}")
 endif()
 
-configure_case(at_limits "-DQF_VENDOR_URL=${url255}" "-DQF_VENDOR_EMAIL=${email127}")
+configure_case(at_limits "-DQF_VENDOR_URL=https://${path247}" "-DQF_VENDOR_EMAIL=${email127}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "values at the limits were refused (exit ${rc}):\n${out}")
 endif()
