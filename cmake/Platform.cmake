@@ -18,9 +18,12 @@
 #   VST3_PREFIX_DIR    the VST 3 folder below an install prefix
 #   PRESET_USER_DIR    the user's VST 3 preset folder: environment variable, folder below it
 #   PRESET_PREFIX_DIR  the VST 3 preset folder below an install prefix
+#   LV2_USER_DIR       the user's LV2 folder: environment variable, folder below it
+#                      (empty: no LV2 bundle on this platform)
+#   LV2_PREFIX_DIR     the LV2 folder below an install prefix
 set(QF_PLATFORM_KEYS BUNDLE_ARCH_DIR MODULE_SUFFIX MODULE_TYPE ENTRY_SOURCE EXTRA_SOURCES EXPORTS EXPORTS_BY
     LINK_OPTIONS LINK_LIBRARIES CONTENTS_FILES SINGLE_FILE VST3_USER_DIR VST3_PREFIX_DIR PRESET_USER_DIR
-    PRESET_PREFIX_DIR)
+    PRESET_PREFIX_DIR LV2_USER_DIR LV2_PREFIX_DIR)
 
 # Records one platform's entry as QF_<platform>_<KEY>.
 function(qf_platform name)
@@ -44,6 +47,8 @@ set(QF_BUNDLE_DIR "${CMAKE_BINARY_DIR}/${QF_MODULE_NAME}.vst3")
 # this folder, so that their contents can be checked anywhere.
 set(QF_BUNDLE_INFO_DIR "${CMAKE_BINARY_DIR}/bundle-info")
 set(QF_BUNDLE_IDENTIFIER com.quenmark.quillfilter)
+# The LV2 bundle, beside the VST 3 one, where the platform has one.
+set(QF_LV2_BUNDLE_DIR "${CMAKE_BINARY_DIR}/${QF_MODULE_NAME}.lv2")
 
 # Clang's sanitizer runtimes live in the host executable, so a sanitized clang
 # module has undefined runtime symbols by design.
@@ -69,7 +74,10 @@ qf_platform(linux
   # Hosts scan <prefix>/lib/vst3, never a multiarch library folder.
   VST3_PREFIX_DIR lib/vst3
   PRESET_USER_DIR HOME .vst3/presets
-  PRESET_PREFIX_DIR share/vst3/presets)
+  PRESET_PREFIX_DIR share/vst3/presets
+  # Where lilv and the other LV2 hosts look (never a multiarch folder either).
+  LV2_USER_DIR HOME .lv2
+  LV2_PREFIX_DIR lib/lv2)
 
 # Windows: the exports are the functions marked for export (GetPluginFactory,
 # DllMain). The GCC runtimes are linked in statically, so the DLL imports only
@@ -119,18 +127,24 @@ list(TRANSFORM QF_EXTRA_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/module/")
 set(QF_MODULE_DIR "${QF_BUNDLE_DIR}/Contents/${QF_BUNDLE_ARCH_DIR}")
 set(QF_MODULE_PATH "${QF_MODULE_DIR}/${QF_MODULE_NAME}${QF_MODULE_SUFFIX}")
 
-# Writes the export list of `target`'s platform entry in the form its linker
-# reads, next to the target's build files, and links the target with it.
+# Writes the export list of `target`'s platform entry (or the names after
+# EXPORTS) in the form its linker reads, next to the target's build files, and
+# links the target with it.
 function(qf_link_exports target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXPORTS")
+  set(exports ${QF_EXPORTS})
+  if(arg_EXPORTS)
+    set(exports ${arg_EXPORTS})
+  endif()
   if(QF_EXPORTS_BY STREQUAL "version-script")
     set(file "${CMAKE_CURRENT_BINARY_DIR}/exports.map")
-    list(JOIN QF_EXPORTS ";\n    " names)
+    list(JOIN exports ";\n    " names)
     file(CONFIGURE OUTPUT "${file}" CONTENT "{\n  global:\n    ${names};\n  local:\n    *;\n};\n" @ONLY)
     target_link_options(${target} PRIVATE "-Wl,--version-script=${file}")
   elseif(QF_EXPORTS_BY STREQUAL "symbols-list")
     # Mach-O symbols carry a leading underscore.
     set(file "${CMAKE_CURRENT_BINARY_DIR}/exports.txt")
-    list(TRANSFORM QF_EXPORTS PREPEND "_" OUTPUT_VARIABLE names)
+    list(TRANSFORM exports PREPEND "_" OUTPUT_VARIABLE names)
     list(JOIN names "\n" names)
     file(CONFIGURE OUTPUT "${file}" CONTENT "${names}\n" @ONLY)
     target_link_options(${target} PRIVATE "-Wl,-exported_symbols_list,${file}")

@@ -23,6 +23,15 @@ struct engine {
   uint8_t changed;  // 1: an input was written since the last plugin_reset
 };
 
+// Sample rates the coefficient computation works at: the fast reciprocal holds
+// up to about 1.6e38, and rates far below 1 Hz meet denormals under the
+// process call's flush mode. Outside them (zero, negative, NaN and infinity
+// included) every coefficient, and from then on every output sample, is NaN:
+// each plug-in format refuses such a rate when the host sets it.
+inline constexpr double kEngineLowestRate = 1.0;
+inline constexpr double kEngineHighestRate = 1e38;
+inline bool engineRateWorks(double rate) { return rate >= kEngineLowestRate && rate <= kEngineHighestRate; }
+
 // Stores the rate only; the caller runs plugin_reset right after.
 // [set-up thread]
 void plugin_set_sample_rate(engine* e, float rate);

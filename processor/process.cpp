@@ -32,19 +32,12 @@ void silence(const AudioBusBuffers* buses, int32 count, int32 numSamples, const 
 
 }  // namespace
 
-// Sample rates the coefficient computation works at: the fast reciprocal holds
-// up to about 1.6e38, and rates far below 1 Hz meet denormals under the
-// process call's flush mode.
-constexpr double kLowestSampleRate = 1.0;
-constexpr double kHighestSampleRate = 1e38;
-
-// Reaches the engine at the next activation. A rate outside
-// the working range (zero, negative, NaN and infinity included) is refused:
-// it would make every coefficient, and from then on every output sample, NaN.
+// Reaches the engine at the next activation. A rate outside the engine's
+// working range is refused.
 tresult pluginSetupProcessing(IAudioProcessor* self, ProcessSetup* setup) {
   if (!setup) return kInvalidArgument;
   const double rate = setup->sampleRate;
-  if (!(rate >= kLowestSampleRate && rate <= kHighestSampleRate)) return kInvalidArgument;
+  if (!engineRateWorks(rate)) return kInvalidArgument;
   pluginOf(self)->sampleRate = static_cast<float>(rate);
   return kResultOk;
 }
