@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "tools/hostkit/build_bundle.h"
 #include "tools/hostkit/param_changes.h"
 
 extern char** environ;

@@ -19,10 +19,11 @@
 
 #include "tools/bench/bench_setting.h"
 #include "tools/bench/process_bench.h"
+#include "tools/hostkit/build_bundle.h"
 #include "tools/hostkit/memory_stream.h"
 #include "tools/hostkit/mono_block.h"
 #include "tools/hostkit/param_changes.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 
 using namespace vst3;
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "tools/hostkit/param_changes.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 #include "tools/hostkit/uid_text.h"
 
 using namespace vst3;

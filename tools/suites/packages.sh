@@ -1,43 +1,31 @@
 #!/usr/bin/env bash
 # Packages suite: makes the release packages with the package command and
 # checks them as users meet them. lintian on the Debian packages; both
-# installed with dpkg (as root), the bundle loaded from /usr/lib/vst3 by the
-# SDK-interface host and found there by Ardour, quillrender run from /usr/bin,
-# installed again over themselves, then removed without a trace. The Windows
-# installer run silently in a fresh wine prefix, the module tests run on the
-# bundle where it was installed, the silent uninstaller. The archives unpacked.
-# Ends with the time taken and the line "packages: N passed, N failed".
+# installed with dpkg inside a Debian 12 root (build/debian12/root, made by
+# tools/debian_root.sh: this machine's own /usr is never touched), the bundle
+# loaded from /usr/lib/vst3 by the SDK-interface host and found there by
+# Ardour, quillrender run from /usr/bin, installed again over themselves, then
+# removed without a trace. The Windows installer run silently in a fresh wine
+# prefix, the module tests run on the bundle where it was installed, the
+# silent uninstaller. The archives unpacked. Needs root (or sudo) for the
+# Debian 12 root. Ends with the time taken and "packages: N passed, N failed".
 set -u -o pipefail
 cd "$(dirname "$0")/../.."
 source tools/lib.sh
 
-start=$SECONDS
-passed=0
-failed=0
+source tools/debian_root.sh
+
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillfilter-packages.XXXXXX")
+root=build/debian12/root
 installed=no
 export WINEPREFIX=$tmp/wine WINEDEBUG=-all
 cleanup() {
-  [ "$installed" = yes ] && as_root dpkg -r quillfilter-tools quillfilter >/dev/null 2>&1
+  [ "$installed" = yes ] && in_root dpkg -r quillfilter-tools quillfilter >/dev/null 2>&1
+  [ -d "$root/proc" ] && root_unmount "$root"
   [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-
-# check NAME COMMAND...: one check, quiet unless it fails; prints its time.
-check() {
-  local name=$1 t0
-  shift
-  t0=$(date +%s%N)
-  if "$@" >"$tmp/check.log" 2>&1; then
-    passed=$((passed + 1))
-    printf 'ok   %-44s %6d ms\n' "$name" $((($(date +%s%N) - t0) / 1000000))
-  else
-    failed=$((failed + 1))
-    echo "FAIL $name"
-    sed 's/^/     /' "$tmp/check.log"
-  fi
-}
 
 # same_lines WANT GOT: the two lists of lines agree, in any order (empty lines aside).
 same_lines() { diff <(grep -v '^$' <<<"$1" | sort) <(grep -v '^$' <<<"$2" | sort); }
@@ -125,78 +113,108 @@ deb_documents() {
 }
 check "copyright, changelog and vendor agree" deb_documents
 
-system_state() { find /usr/lib/vst3 /usr/share/vst3 /usr/bin/quillrender /usr/bin/quillsignal 2>/dev/null | sort; }
-dpkg_install() {
-  # Installing needs root (CI runs as root) or sudo.
-  if ! can_be_root; then echo "installing needs root or sudo"; return 1; fi
-  if dpkg -s quillfilter >/dev/null 2>&1; then echo "quillfilter is installed already: remove it first"; return 1; fi
-  installed=yes
-  as_root dpkg -i "$deb" "$tools_deb"
+# --- the Debian packages installed, in a Debian 12 root ---------------------
+# The root has Ardour (its scanner and ardour7-lua) and what the packages
+# depend on, since dpkg -i installs no dependencies; it is made again when
+# their Depends change. The checks below run there with in_root, on the root's
+# /usr; what they need from this build is copied into the root's /qf first.
+# Checks of further packages go between the install and the removal.
+deb_depends() {
+  dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/[[:space:]]//g' | grep -v '^quillfilter$'
 }
-all_present() { while read -r f; do [ -z "$f" ] || [ -f "$f" ] || { echo "missing $f"; return 1; }; done <<<"$1"; }
+root_packages="ardour $({ deb_depends "$deb"; deb_depends "$tools_deb"; } | sort -u | tr '\n' ' ')"
+root_packages=${root_packages% }
+
+# A list of files, as in the root.
+all_present() { while read -r f; do [ -z "$f" ] || [ -f "$root$f" ] || { echo "missing $f"; return 1; }; done <<<"$1"; }
+system_state() { in_root find /usr/lib/vst3 /usr/share/vst3 /usr/bin/quillrender /usr/bin/quillsignal 2>/dev/null | sort; }
+
+# The root, and a clean start in it: no quillfilter left by a run that was
+# stopped; this build's packages and the SDK-interface host in /qf.
+debian12_root() {
+  make_root build/debian12 "$root_packages" --variant=minbase bookworm &&
+    root_mount "$root" &&
+    in_root dpkg --purge quillfilter-tools quillfilter &&
+    as_root rm -rf "$root/qf" && as_root mkdir -p "$root/qf" &&
+    as_root cp "$deb" "$tools_deb" "$root/qf/" &&
+    { [ ! -x "$sdk_host" ] || as_root cp "$sdk_host" "$root/qf/sdk_host_tests"; }
+}
+
+dpkg_install() {
+  installed=yes
+  in_root dpkg -i "/qf/${deb##*/}" "/qf/${tools_deb##*/}"
+}
 installs() { dpkg_install && all_present "$plugin_files" && all_present "$tool_files"; }
 
+# sdk_host_on BUNDLE [root]: the SDK-interface host's tests on the bundle,
+# here or inside the root.
 sdk_host_on() {
   [ -x "$sdk_host" ] || { echo "$sdk_host not built (release preset, juce-modules-source-data)"; return 1; }
-  QUILLFILTER_BUNDLE=$1 "$sdk_host"
+  if [ "${2:-}" = root ]; then
+    in_root env QUILLFILTER_BUNDLE="$1" /qf/sdk_host_tests
+  else
+    QUILLFILTER_BUNDLE=$1 "$sdk_host"
+  fi
 }
 
 # Ardour's scanner indexes the installed bundle; a session on Ardour's default
 # search path then creates the plug-in from that index.
-ardour_finds() (
-  local work=$tmp/ardour so=/usr/lib/vst3/$module
-  mkdir -p "$work/home" "$work/config" "$work/cache"
-  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-  (unset DISPLAY VST3_PATH
-   LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 30 /usr/lib/ardour7/ardour-vst3-scanner -f -q "/usr/lib/vst3/$bundle") \
-    </dev/null || true
-  local cache
-  cache=$XDG_CACHE_HOME/ardour7/vst/$(printf '%s' "$so" | sha1sum | cut -c1-40).v3i
-  grep -q "<VST3Info [^>]*uid=\"$cid\"" "$cache" || { echo "no scan cache entry in $cache"; return 1; }
-  cat >"$work/find.lua" <<EOF
+ardour_finds() {
+  local work=/qf/ardour so=/usr/lib/vst3/$module cache
+  local dirs=(HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache)
+  as_root mkdir -p "$root$work/home" "$root$work/config" "$root$work/cache"
+  in_root env "${dirs[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 30 \
+    /usr/lib/ardour7/ardour-vst3-scanner -f -q "/usr/lib/vst3/$bundle" </dev/null || true
+  cache=$root$work/cache/ardour7/vst/$(printf '%s' "$so" | sha1sum | cut -c1-40).v3i
+  as_root grep -q "<VST3Info [^>]*uid=\"$cid\"" "$cache" || { echo "no scan cache entry in $cache"; return 1; }
+  as_root tee "$root$work/find.lua" >/dev/null <<LUA
 if not create_session("$work/session", "find", 48000) then print("FAIL: create_session") quit() end
 local p = ARDOUR.LuaAPI.new_plugin(Session, "$cid", ARDOUR.PluginType.VST3, "")
 if p:isnil() then print("FAIL: not found") else print("found " .. p:name()) end
 close_session()
-EOF
-  (unset DISPLAY VST3_PATH; timeout 90 ardour7-lua "$work/find.lua" </dev/null) >"$work/find.log" 2>&1
-  grep '^found\|^FAIL' "$work/find.log"
-  grep -q '^found Fernstride' "$work/find.log"
-)
+LUA
+  in_root env "${dirs[@]}" timeout 90 ardour7-lua "$work/find.lua" </dev/null >"$tmp/find.log" 2>&1
+  grep '^found\|^FAIL' "$tmp/find.log"
+  grep -q '^found Fernstride' "$tmp/find.log"
+}
 
 # quillrender and quillsignal from /usr/bin: the installed bundle by default,
 # with the same output as the build's.
 render_installed() {
-  /usr/bin/quillsignal "$tmp/sweep.wav" --kind sweep --seconds 1 &&
-    LD_DEBUG=files /usr/bin/quillrender "$tmp/sweep.wav" "$tmp/installed.wav" --cutoff 800 --q 2 --input 0 \
+  in_root /usr/bin/quillsignal /qf/sweep.wav --kind sweep --seconds 1 &&
+    in_root env LD_DEBUG=files /usr/bin/quillrender /qf/sweep.wav /qf/installed.wav --cutoff 800 --q 2 --input 0 \
       --lowpass 1 2>"$tmp/ld.log" &&
     grep -q "file=/usr/lib/vst3/$module \[0\];  dynamically loaded" "$tmp/ld.log" &&
-    "$release/bin/quillrender" "$tmp/sweep.wav" "$tmp/built.wav" --cutoff 800 --q 2 --input 0 --lowpass 1 \
+    "$release/bin/quillrender" "$root/qf/sweep.wav" "$tmp/built.wav" --cutoff 800 --q 2 --input 0 --lowpass 1 \
       --plugin "$release/$bundle" &&
-    cmp "$tmp/installed.wav" "$tmp/built.wav"
+    cmp "$root/qf/installed.wav" "$tmp/built.wav"
 }
 
-reinstall() { as_root dpkg -i "$deb" "$tools_deb" && all_present "$plugin_files" && all_present "$tool_files" &&
-              /usr/bin/quillrender --response - >/dev/null; }
+reinstall() { dpkg_install && all_present "$plugin_files" && all_present "$tool_files" &&
+              in_root /usr/bin/quillrender --response - >/dev/null; }
 
 # Removal takes every file and leaves the VST 3 folders as they were.
 removes() {
-  as_root dpkg -r quillfilter-tools quillfilter || return 1
+  in_root dpkg -r quillfilter-tools quillfilter || return 1
   installed=no
   local f
-  while read -r f; do [ -z "$f" ] || [ ! -e "$f" ] || { echo "left: $f"; return 1; }; done <<<"$plugin_files
+  while read -r f; do [ -z "$f" ] || [ ! -e "$root$f" ] || { echo "left: $f"; return 1; }; done <<<"$plugin_files
 $tool_files"
-  same_lines "$before" "$(system_state)" && ! dpkg -s quillfilter >/dev/null 2>&1
+  same_lines "$before" "$(system_state)" && ! in_root dpkg -s quillfilter >/dev/null 2>&1
 }
 
-before=$(system_state)
-check "dpkg -i both packages" installs
-if [ "$installed" = yes ]; then
-  check "SDK-interface host on /usr/lib/vst3" sdk_host_on "/usr/lib/vst3/$bundle"
-  check "Ardour finds it in /usr/lib/vst3" ardour_finds
-  check "quillrender from /usr/bin on the installed bundle" render_installed
-  check "dpkg -i again over the installed packages" reinstall
-  check "dpkg -r removes every file" removes
+if ! can_be_root; then
+  skip packages "dpkg, Ardour and the installed tools in a Debian 12 root: debootstrap and chroot need root or sudo"
+elif check "Debian 12 root with ${root_packages// /, }" debian12_root; then
+  before=$(system_state)
+  check "dpkg -i both packages" installs
+  if [ "$installed" = yes ]; then
+    check "SDK-interface host on /usr/lib/vst3" sdk_host_on "/usr/lib/vst3/$bundle" root
+    check "Ardour finds it in /usr/lib/vst3" ardour_finds
+    check "quillrender from /usr/bin on the installed bundle" render_installed
+    check "dpkg -i again over the installed packages" reinstall
+    check "dpkg -r removes every file" removes
+  fi
 fi
 
 # --- archives --------------------------------------------------------------
@@ -228,6 +246,8 @@ $(preset_files presets/)"
     cmp "$release/$info" "$tmp/tar/$top/$info" && sdk_host_on "$tmp/tar/$top/$bundle"
 }
 check "Linux archive: layout, and its bundle loads" linux_archive
+command -v aarch64-linux-gnu-g++ >/dev/null ||
+  skip packages "the aarch64 module of the Linux archive: aarch64-linux-gnu-g++ not installed (tools/packages/arm.txt)"
 
 windows_archive() {
   local top=quillfilter-$version-windows-x64
@@ -301,10 +321,8 @@ if build_preset windows >"$tmp/windows-build.log" 2>&1; then
   check "module tests fail once it is removed" nothing_to_test
 else
   cat "$tmp/windows-build.log"
-  failed=$((failed + 1))
+  fail "windows build"
 fi
 
 ls -l "$packages" | awk 'NR > 1 && $1 !~ /^d/ { printf "     %-48s %8d bytes\n", $9, $5 }'
-echo "packages suite: $((SECONDS - start)) s"
-echo "packages: $passed passed, $failed failed"
-[ $failed -eq 0 ]
+suite_summary packages
