@@ -95,30 +95,51 @@ for ((r = 1; r <= runs; r++)); do
       line=$(taskset -c "$cpu" lv2bench -f -b "$b" -n "$frames" "$p" 2>/dev/null | awk -v u="$p" '$4 == u')
       seconds=$(awk '{print $3}' <<<"$line")
       [ -n "$seconds" ] || { echo "lv2bench gave no figure for $p at $b" >&2; continue; }
-      keep "$p/$b" "$(awk -v s="$seconds" -v n="$frames" 'BEGIN { printf "%.4f", s * 1e9 / n }')"
+      keep "$p/$b" "$(awk -v s="$seconds" -v n="$frames" 'BEGIN { printf "%.6f", s * 1e9 / n }')"
     done
   done
   # The limit loop, per sample, on the same processor.
   while read -r b ns; do keep "limit/$b" "$ns"; done < <(
     taskset -c "$cpu" "$engine_bench" --benchmark_filter='^BM_limit_loop/(64|512)$' --benchmark_format=json \
       --benchmark_min_time=0.2 2>/dev/null |
-      awk -F'[":/, ]+' '/"name": "BM_limit_loop\// {b = $4} /"per_sample":/ {printf "%s %.4f\n", b, $3 * 1e9}')
+      awk -F'[":/, ]+' '/"name": "BM_limit_loop\// {b = $4} /"per_sample":/ {printf "%s %.6f\n", b, $3 * 1e9}')
   printf '.' >&2
 done
 echo >&2
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "") print "–"; else printf "%.2f", a / b }'; }
+ns() { [ -n "$1" ] && printf '%.2f' "$1" || printf '–'; }
+# Against quillfilter: ahead where the peer takes longer at both sizes. A peer
+# faster than the limit loop waits for fewer dependent operations per sample
+# than the engine's fixed order puts on each sample's path.
+standing() {
+  local p=$1 b out=""
+  for b in "${blocks[@]}"; do
+    [ -n "${best[$p/$b]:-}" ] && [ -n "${best[$uri/$b]:-}" ] || { echo "–"; return; }
+    awk -v a="${best[$p/$b]}" -v q="${best[$uri/$b]}" 'BEGIN { exit !(a < q) }' || continue
+    out+="${out:+; }peer ahead at $b"
+    if [ -n "${best[limit/$b]:-}" ] && awk -v a="${best[$p/$b]}" -v l="${best[limit/$b]}" 'BEGIN { exit !(a < l) }'; then
+      out+=", below the limit loop: a shorter recurrence than ours"
+    else
+      out+=", at or above the limit loop"
+    fi
+  done
+  echo "${out:-quillfilter ahead}"
+}
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 echo "lv2bench ($(dpkg-query -W -f='lilv-utils ${Version}' lilv-utils 2>/dev/null)), $model, CPU $cpu;" \
-  "best of $runs rounds, $frames frames per call, 48000 Hz, silence; ns per frame"
+  "best of $runs rounds, $frames frames per call, 48000 Hz, silence in; ns per frame; × quillfilter above 1:" \
+  "quillfilter is faster"
 echo
-echo "| plug-in | what it computes | 64 | × quillfilter | 512 | × quillfilter | × limit loop at 512 |"
-echo "|---|---|---:|---:|---:|---:|---:|"
+echo "| plug-in | what it computes | 64 | 512 | × quillfilter 64 | × quillfilter 512 | × limit loop 512 | standing |"
+echo "|---|---|---:|---:|---:|---:|---:|---|"
 for p in "${plugins[@]}"; do
-  q64=${best[$uri/64]:-} q512=${best[$uri/512]:-}
-  echo "| ${name[$p]} ($p) | ${what[$p]:-} | ${best[$p/64]:-–} | $(ratio "${best[$p/64]:-}" "$q64") |" \
-    "${best[$p/512]:-–} | $(ratio "${best[$p/512]:-}" "$q512") | $(ratio "${best[$p/512]:-}" "${best[limit/512]:-}") |"
+  s="–"
+  [ "$p" = "$uri" ] || s=$(standing "$p")
+  echo "| ${name[$p]} ($p) | ${what[$p]:-} | $(ns "${best[$p/64]:-}") | $(ns "${best[$p/512]:-}") |" \
+    "$(ratio "${best[$p/64]:-}" "${best[$uri/64]:-}") | $(ratio "${best[$p/512]:-}" "${best[$uri/512]:-}") |" \
+    "$(ratio "${best[$p/512]:-}" "${best[limit/512]:-}") | $s |"
 done
 echo "| limit loop (engine_bench) | the engine's recurrence alone, four dependent operations per sample, no host call |" \
-  "${best[limit/64]:-–} | $(ratio "${best[limit/64]:-}" "${best[$uri/64]:-}") | ${best[limit/512]:-–} |" \
-  "$(ratio "${best[limit/512]:-}" "${best[$uri/512]:-}") | 1.00 |"
+  "$(ns "${best[limit/64]:-}") | $(ns "${best[limit/512]:-}") | $(ratio "${best[limit/64]:-}" "${best[$uri/64]:-}") |" \
+  "$(ratio "${best[limit/512]:-}" "${best[$uri/512]:-}") | 1.00 | – |"
