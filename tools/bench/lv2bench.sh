@@ -113,18 +113,23 @@ ns() { [ -n "$1" ] && printf '%.2f' "$1" || printf '–'; }
 # faster than the limit loop waits for fewer dependent operations per sample
 # than the engine's fixed order puts on each sample's path.
 standing() {
-  local p=$1 b out=""
+  local p=$1 b ahead=() shorter=yes
   for b in "${blocks[@]}"; do
     [ -n "${best[$p/$b]:-}" ] && [ -n "${best[$uri/$b]:-}" ] || { echo "–"; return; }
     awk -v a="${best[$p/$b]}" -v q="${best[$uri/$b]}" 'BEGIN { exit !(a < q) }' || continue
-    out+="${out:+; }peer ahead at $b"
-    if [ -n "${best[limit/$b]:-}" ] && awk -v a="${best[$p/$b]}" -v l="${best[limit/$b]}" 'BEGIN { exit !(a < l) }'; then
-      out+=", below the limit loop: a shorter recurrence than ours"
-    else
-      out+=", at or above the limit loop"
-    fi
+    ahead+=("$b")
+    [ -n "${best[limit/$b]:-}" ] && awk -v a="${best[$p/$b]}" -v l="${best[limit/$b]}" 'BEGIN { exit !(a < l) }' ||
+      shorter=no
   done
-  echo "${out:-quillfilter ahead}"
+  local at="${ahead[*]}"
+  at=${at// / and }
+  if [ ${#ahead[@]} -eq 0 ]; then
+    echo "quillfilter ahead"
+  elif [ $shorter = yes ]; then
+    echo "peer ahead at $at, and there below the limit loop: a shorter recurrence than ours"
+  else
+    echo "peer ahead at $at, not everywhere below the limit loop"
+  fi
 }
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 echo "lv2bench ($(dpkg-query -W -f='lilv-utils ${Version}' lilv-utils 2>/dev/null)), $model, CPU $cpu;" \
