@@ -193,25 +193,38 @@ sdk_host_on() {
   fi
 }
 
+# ardour_in WORK COMMAND [ARG ...]: runs the command in the root with HOME and
+# the XDG folders of its own below WORK.
+ardour_in() {
+  local work=$1
+  shift
+  as_root mkdir -p "$root$work/home" "$root$work/config" "$root$work/cache" &&
+    in_root env HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" "$@"
+}
+# ardour_creates WORK ID TYPE: a session made in the root, on Ardour's default
+# search paths, creates the plug-in ID of TYPE (VST3 or LV2) and names it.
+ardour_creates() {
+  local work=$1 id=$2 type=$3
+  as_root mkdir -p "$root$work" && as_root tee "$root$work/find.lua" >/dev/null <<LUA
+if not create_session("$work/session", "find", 48000) then print("FAIL: create_session") quit() end
+local p = ARDOUR.LuaAPI.new_plugin(Session, "$id", ARDOUR.PluginType.$type, "")
+if p:isnil() then print("FAIL: not found") else print("found " .. p:name()) end
+close_session()
+LUA
+  ardour_in "$work" timeout 90 ardour7-lua "$work/find.lua" </dev/null >"$tmp/find.log" 2>&1
+  grep '^found\|^FAIL' "$tmp/find.log"
+  grep -q '^found Fernstride' "$tmp/find.log"
+}
+
 # Ardour's scanner indexes the installed bundle; a session on Ardour's default
 # search path then creates the plug-in from that index.
 ardour_finds() {
   local work=/qf/ardour so=/usr/lib/vst3/$module cache
-  local dirs=(HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache)
-  as_root mkdir -p "$root$work/home" "$root$work/config" "$root$work/cache"
-  in_root env "${dirs[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 30 \
+  ardour_in "$work" env LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 30 \
     /usr/lib/ardour7/ardour-vst3-scanner -f -q "/usr/lib/vst3/$bundle" </dev/null || true
   cache=$root$work/cache/ardour7/vst/$(printf '%s' "$so" | sha1sum | cut -c1-40).v3i
   as_root grep -q "<VST3Info [^>]*uid=\"$cid\"" "$cache" || { echo "no scan cache entry in $cache"; return 1; }
-  as_root tee "$root$work/find.lua" >/dev/null <<LUA
-if not create_session("$work/session", "find", 48000) then print("FAIL: create_session") quit() end
-local p = ARDOUR.LuaAPI.new_plugin(Session, "$cid", ARDOUR.PluginType.VST3, "")
-if p:isnil() then print("FAIL: not found") else print("found " .. p:name()) end
-close_session()
-LUA
-  in_root env "${dirs[@]}" timeout 90 ardour7-lua "$work/find.lua" </dev/null >"$tmp/find.log" 2>&1
-  grep '^found\|^FAIL' "$tmp/find.log"
-  grep -q '^found Fernstride' "$tmp/find.log"
+  ardour_creates "$work" "$cid" VST3
 }
 
 # lilv's tools find the installed LV2 bundle on their default path (no
@@ -225,21 +238,8 @@ lv2_listed() {
     grep -q "Binary: *file:///usr/lib/lv2/$lv2_bundle/quillfilter.so" "$tmp/lv2info.log"
 }
 
-# Ardour (lilv inside, no scanner) creates the LV2 plug-in by URI from /usr/lib/lv2.
-ardour_finds_lv2() {
-  local work=/qf/ardour-lv2
-  local dirs=(HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache)
-  as_root mkdir -p "$root$work/home" "$root$work/config" "$root$work/cache"
-  as_root tee "$root$work/find.lua" >/dev/null <<LUA
-if not create_session("$work/session", "find", 48000) then print("FAIL: create_session") quit() end
-local p = ARDOUR.LuaAPI.new_plugin(Session, "$lv2_uri", ARDOUR.PluginType.LV2, "")
-if p:isnil() then print("FAIL: not found") else print("found " .. p:name()) end
-close_session()
-LUA
-  in_root env "${dirs[@]}" timeout 90 ardour7-lua "$work/find.lua" </dev/null >"$tmp/find-lv2.log" 2>&1
-  grep '^found\|^FAIL' "$tmp/find-lv2.log"
-  grep -q '^found Fernstride' "$tmp/find-lv2.log"
-}
+# Ardour (lilv inside, no scanner, no cache) creates the LV2 plug-in by URI from /usr/lib/lv2.
+ardour_finds_lv2() { ardour_creates /qf/ardour-lv2 "$lv2_uri" LV2; }
 
 # quillrender and quillsignal from /usr/bin: the installed bundle by default,
 # with the same output as the build's.
