@@ -23,8 +23,6 @@ static std::filesystem::path programPath() {
 
 std::vector<std::string> bundleCandidates() {
   std::vector<std::string> candidates;
-  const char* env = std::getenv("QUILLFILTER_BUNDLE");
-  if (env && *env) candidates.push_back(env);
   const std::filesystem::path program = programPath();
   if (!program.empty()) {
     const std::filesystem::path above = program.parent_path().parent_path();
@@ -32,7 +30,8 @@ std::vector<std::string> bundleCandidates() {
     candidates.push_back((above / QF_BUNDLE_NAME).string());
   }
   const char* user = std::getenv(QF_VST3_USER_ENV);
-  if (user && *user) candidates.push_back((std::filesystem::path(user) / QF_VST3_USER_SUBDIR / QF_BUNDLE_NAME).string());
+  if (user && *user)
+    candidates.push_back((std::filesystem::path(user) / QF_VST3_USER_SUBDIR / QF_BUNDLE_NAME).string());
   // The system's folders, separated by ':'.
   const std::string system = QF_VST3_SYSTEM_DIRS;
   for (std::string::size_type at = 0; at < system.size();) {
@@ -45,6 +44,8 @@ std::vector<std::string> bundleCandidates() {
 }
 
 std::string findBundle() {
+  const char* env = std::getenv("QUILLFILTER_BUNDLE");
+  if (env && *env) return env;
   std::error_code ec;
   for (const std::string& candidate : bundleCandidates())
     if (std::filesystem::exists(candidate, ec)) return candidate;

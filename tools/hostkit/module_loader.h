@@ -17,13 +17,14 @@ struct LoadedModule {
 };
 
 // Where a program looks for the bundle when it is given none, in this order:
-// $QUILLFILTER_BUNDLE; the bundle installed with the program (in the VST 3
-// folder of the prefix whose bin/ holds it, e.g. /usr/lib/vst3 for
-// /usr/bin); the bundle beside the program's folder (a build folder's layout);
-// the user's VST 3 folder; the system's VST 3 folders. Only the environment
-// and the program's own place are asked: no build folder is compiled in.
+// the bundle installed with the program (in the VST 3 folder of the prefix
+// whose bin/ holds it, e.g. /usr/lib/vst3 for /usr/bin); the bundle beside
+// the program's folder (a build folder's layout); the user's VST 3 folder;
+// the system's VST 3 folders. Only the environment and the program's own
+// place are asked: no build folder is compiled in.
 std::vector<std::string> bundleCandidates();
-// The first candidate that exists, or "" when none does.
+// $QUILLFILTER_BUNDLE when it is set (whether or not it exists: it was asked
+// for), else the first candidate that exists, or "" when none does.
 std::string findBundle();
 // The module file inside a bundle folder (on Windows, a single-file module is
 // its own module file).

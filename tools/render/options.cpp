@@ -127,10 +127,10 @@ int parseOptions(int argc, char** argv, Options* o) {
           ->type_name("HZ")
           ->check(within(8000, 384000, "Hz"));
   app.add_option("--plugin", o->plugin,
-                 "quillfilter.vst3 bundle to load; without it, the first found of:\n"
-                 "$QUILLFILTER_BUNDLE, the bundle installed with the program\n"
-                 "(../lib/vst3 from its folder), the one beside its folder\n"
-                 "(a build folder), ~/.vst3, /usr/lib/vst3, /usr/local/lib/vst3")
+                 "quillfilter.vst3 bundle to load; without it, $QUILLFILTER_BUNDLE\n"
+                 "if set, else the first found of: the bundle installed with\n"
+                 "the program (../lib/vst3 from its folder), the one beside its\n"
+                 "folder (a build folder), ~/.vst3, /usr/lib/vst3, /usr/local/lib/vst3")
       ->type_name("PATH");
 
   try {

@@ -9,7 +9,6 @@
 set -u -o pipefail
 cd "$(dirname "$0")/../.."
 source tools/lib.sh
-
 source tools/debian_root.sh
 
 if ! can_be_root; then

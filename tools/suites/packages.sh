@@ -13,7 +13,6 @@
 set -u -o pipefail
 cd "$(dirname "$0")/../.."
 source tools/lib.sh
-
 source tools/debian_root.sh
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillfilter-packages.XXXXXX")
@@ -152,7 +151,7 @@ check "quillfilter-lv2: the same documents, the build's Turtle files" lv2_docume
 # /usr; what they need from this build is copied into the root's /qf first.
 # Checks of further packages go between the install and the removal.
 deb_depends() {
-  dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/[[:space:]]//g' | grep -v '^quillfilter$'
+  dpkg-deb -f "$1" Depends 2>/dev/null | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/[[:space:]]//g' | grep -v '^quillfilter$'
 }
 # lilv-utils: lv2ls and lv2info, as LV2 hosts read /usr/lib/lv2.
 root_packages="ardour lilv-utils $({ deb_depends "$deb"; deb_depends "$tools_deb"; deb_depends "$lv2_deb"; } |
@@ -271,6 +270,8 @@ $lv2_files"
 
 if ! can_be_root; then
   skip packages "dpkg, Ardour, lilv and the installed tools in a Debian 12 root: debootstrap and chroot need root or sudo"
+elif [ ! -f "$deb" ] || [ ! -f "$tools_deb" ] || [ ! -f "$lv2_deb" ]; then
+  fail "Debian packages installed in a Debian 12 root" "no packages to install"
 elif check "Debian 12 root with ${root_packages// /, }" debian12_root; then
   before=$(system_state)
   check "dpkg -i the three packages" installs
