@@ -45,8 +45,8 @@ install_packages() {
 
 # build_preset PRESET [TARGET ...]: configures and builds the preset (only the
 # targets named, if any), quietly; on failure prints the log and returns 1.
-# What the configure step leaves out (a status message that says "skipped")
-# is passed on as a skip line.
+# What the configure step leaves out (a status message that says "skipped",
+# CMake's own "Check for ... - skipped" aside) is passed on as a skip line.
 build_preset() {
   local preset=$1 log status=0 line
   shift
@@ -56,7 +56,7 @@ build_preset() {
   if ! cmake --preset "$preset" >"$log" 2>&1; then
     status=1
   else
-    while read -r line; do skip "$preset" "$line"; done < <(sed -n 's/^-- \(.*skipped.*\)$/\1/p' "$log")
+    while read -r line; do skip "$preset" "$line"; done < <(sed -n '/ - skipped$/d; s/^-- \(.*skipped.*\)$/\1/p' "$log")
     cmake --build --preset "$preset" -j "$jobs" "${targets[@]}" >>"$log" 2>&1 || status=1
   fi
   if [ $status -ne 0 ]; then

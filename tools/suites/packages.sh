@@ -145,16 +145,16 @@ lv2_documents() {
 check "quillfilter-lv2: the same documents, the build's Turtle files" lv2_documents
 
 # --- the Debian packages installed, in a Debian 12 root ---------------------
-# The root has Ardour (its scanner and ardour7-lua) and what the packages
-# depend on, since dpkg -i installs no dependencies; it is made again when
-# their Depends change. The checks below run there with in_root, on the root's
-# /usr; what they need from this build is copied into the root's /qf first.
-# Checks of further packages go between the install and the removal.
+# The root has what the checks run (root_tools) and what the packages depend
+# on, since dpkg -i installs no dependencies; it is made again when either
+# changes. The checks below run there with in_root, on the root's /usr; what
+# they need from this build is copied into the root's /qf first. Checks of
+# further packages go between the install and the removal.
+root_tools="ardour lilv-utils"  # Ardour's scanner and ardour7-lua; lv2ls and lv2info
 deb_depends() {
   dpkg-deb -f "$1" Depends 2>/dev/null | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/[[:space:]]//g' | grep -v '^quillfilter$'
 }
-# lilv-utils: lv2ls and lv2info, as LV2 hosts read /usr/lib/lv2.
-root_packages="ardour lilv-utils $({ deb_depends "$deb"; deb_depends "$tools_deb"; deb_depends "$lv2_deb"; } |
+root_packages="$root_tools $({ deb_depends "$deb"; deb_depends "$tools_deb"; deb_depends "$lv2_deb"; } |
   sort -u | tr '\n' ' ')"
 root_packages=${root_packages% }
 
