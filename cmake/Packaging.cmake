@@ -74,7 +74,12 @@ add_custom_command(OUTPUT "${QF_PACKAGE_FILES_DIR}/changelog.gz"
   VERBATIM)
 set(QF_TOOL_SUMMARY_quillrender "filter audio files through the quillfilter VST 3 plug-in")
 set(QF_TOOL_SUMMARY_quillsignal "write test signals for quillrender")
-foreach(tool quillrender quillsignal)
+# Only where the tools are built: a build of the module alone still configures.
+set(QF_PACKAGED_TOOLS "")
+if(QF_BUILD_TOOLS)
+  set(QF_PACKAGED_TOOLS quillrender quillsignal)
+endif()
+foreach(tool IN LISTS QF_PACKAGED_TOOLS)
   set(page "${QF_PACKAGE_FILES_DIR}/${tool}.1")
   add_custom_command(OUTPUT "${page}.gz"
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${QF_RELEASE_EPOCH}
@@ -104,9 +109,11 @@ foreach(component plugin tools lv2)
   install(FILES "${QF_PACKAGE_FILES_DIR}/copyright" "${QF_PACKAGE_FILES_DIR}/changelog.gz"
           DESTINATION share/doc/${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
-install(PROGRAMS "$<TARGET_FILE:quillrender>" "$<TARGET_FILE:quillsignal>"
-        DESTINATION bin COMPONENT tools EXCLUDE_FROM_ALL)
-install(FILES ${QF_MAN_PAGES} DESTINATION share/man/man1 COMPONENT tools EXCLUDE_FROM_ALL)
+if(QF_PACKAGED_TOOLS)
+  install(PROGRAMS "$<TARGET_FILE:quillrender>" "$<TARGET_FILE:quillsignal>"
+          DESTINATION bin COMPONENT tools EXCLUDE_FROM_ALL)
+  install(FILES ${QF_MAN_PAGES} DESTINATION share/man/man1 COMPONENT tools EXCLUDE_FROM_ALL)
+endif()
 
 set(CPACK_PACKAGE_NAME quillfilter)
 set(CPACK_PACKAGE_VENDOR ${QF_VENDOR_NAME})
