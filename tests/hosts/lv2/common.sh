@@ -9,11 +9,14 @@
 #   QUILLRENDER  the VST 3 reference renderer, VST3 its bundle
 #   PRESETS      the folder of the factory .vstpreset files
 #   WORK         a scratch folder of the test's own, made afresh
+# QF_LV2_HOST_WRAPPER, when set, is a command the host runs under (valgrind).
 set -u -o pipefail
 
 passed=0
 failed=0
 started=$(date +%s%N)
+
+read -r -a wrapper <<<"${QF_LV2_HOST_WRAPPER:-}"
 
 pass() { passed=$((passed + 1)); }
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }

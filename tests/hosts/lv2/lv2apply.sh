@@ -15,7 +15,7 @@ symbols=(cutoff q input lowpass bandpass highpass)
 apply() {
   local name=$1
   shift
-  lv2apply -i "$WORK/signal.wav" -o "$WORK/$name.wav" "$@" "$URI" >"$WORK/$name.log" 2>&1 ||
+  "${wrapper[@]}" lv2apply -i "$WORK/signal.wav" -o "$WORK/$name.wav" "$@" "$URI" >"$WORK/$name.log" 2>&1 ||
     { cat "$WORK/$name.log"; fail "lv2apply $name exited with $?"; }
 }
 
