@@ -24,7 +24,7 @@ for block in 64 512; do
   for c in "${cases[@]}"; do
     IFS='|' read -r name values plain <<<"$c"
     file=${name//[^a-z0-9]/-}-$block
-    if ecasound -q -b:$block -f:f32_le,1,48000 -i "$WORK/signal.wav" -o "$WORK/$file.wav" \
+    if "${wrapper[@]}" ecasound -q -b:$block -f:f32_le,1,48000 -i "$WORK/signal.wav" -o "$WORK/$file.wav" \
          "-elv2:$URI${values:+,$values}" </dev/null >"$WORK/$file.log" 2>&1; then
       pass
     else
