@@ -1,6 +1,9 @@
 // Signals, comparisons and expected facts for the LV2 host test scripts.
 //   lv2_check signal FILE.wav N [SEED [GAIN]]
 //                                       writes the test signal, times GAIN, as a mono float WAV at 48000 Hz
+//   lv2_check reference FILE.wav SETTING N [SEED]
+//                                       writes the reference filter's output for the signal, SETTING one
+//                                       of defaults, lowpass, highpass (fixed coefficient bits)
 //   lv2_check same GOT WANT WHAT        checks two renders (.wav, or raw floats) are bit-identical
 //   lv2_check presets                   prints the factory presets: label, then the six values
 //   lv2_check ports                     prints the control ports: symbol, min, max, default
@@ -232,6 +235,18 @@ int main(int argc, char** argv) {
     if (!wav::write(argv[2], x, 48000)) fail(std::string("cannot write ") + argv[2]);
     return failures ? 1 : 0;
   }
+  if (cmd == "reference" && (argc == 5 || argc == 6)) {
+    const std::string setting = argv[3];
+    const size_t n = std::strtoul(argv[4], nullptr, 10);
+    const uint32_t seed = argc == 6 ? static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)) : 12345u;
+    const ref::Setting s = setting == "lowpass"    ? ref::lowpass48k()
+                           : setting == "highpass" ? ref::highpass48k()
+                                                   : ref::passthrough48k();
+    if (setting != "defaults" && setting != "lowpass" && setting != "highpass") fail("no setting " + setting);
+    if (!wav::write(argv[2], ref::render(s.coeffs, ref::testSignal(n, seed)), 48000))
+      fail(std::string("cannot write ") + argv[2]);
+    return failures ? 1 : 0;
+  }
   if (cmd == "same" && argc == 5) return same(argv[2], argv[3], argv[4]);
   if (cmd == "presets" && argc == 2) {
     for (const auto& p : ref::expectedPresets) {
@@ -249,6 +264,6 @@ int main(int argc, char** argv) {
   }
   if (cmd == "lv2info" && argc == 3) return checkInfo(argv[2]);
   if (cmd == "controls" && argc >= 3) return checkControls(argv[2], argc - 3, argv + 3);
-  std::fprintf(stderr, "usage: lv2_check signal|same|presets|ports|lv2info|controls ...\n");
+  std::fprintf(stderr, "usage: lv2_check signal|reference|same|presets|ports|lv2info|controls ...\n");
   return 2;
 }
