@@ -14,6 +14,7 @@ mkdir -p "$HOME"
 
 # name | -elv2 values after the URI | the plain values quillrender is given
 cases=(
+  "the defaults given|1000,0.5,1,0,0,0|"
   "all six given|20000,10,0,0,0,1|--cutoff 20000 --q 10 --input 0 --highpass 1"
   "a preset's values|1000,2,1,0,-0.5,0|preset:Notch 1 kHz"
   "values left out are 0|0,0,0,1|--cutoff 20 --q 0.5 --input 0 --lowpass 1"
