@@ -41,16 +41,21 @@ endif()
 # DESTINATION if that is not empty, else as the prefix of the install decides
 # between USER_DIR (environment variable, folder below it) and PREFIX_DIR.
 # OPTIONAL: nothing happens when SOURCE does not exist at install time.
+# COMPONENT: the install component (default: the default component).
 function(qf_install_tree)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "OPTIONAL" "SOURCE;DESTINATION;PREFIX_DIR" "USER_DIR")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "OPTIONAL" "SOURCE;DESTINATION;PREFIX_DIR;COMPONENT" "USER_DIR")
   list(GET arg_USER_DIR 0 userEnv)
   list(GET arg_USER_DIR 1 userDir)
   set(optional "")
   if(arg_OPTIONAL)
     set(optional OPTIONAL)
   endif()
+  set(component "")
+  if(arg_COMPONENT)
+    set(component COMPONENT ${arg_COMPONENT})
+  endif()
   install(CODE "include([==[${PROJECT_SOURCE_DIR}/cmake/install_tree.cmake]==])
 qf_install_tree_now(SOURCE [==[${arg_SOURCE}]==] DESTINATION [==[${arg_DESTINATION}]==]
   DEFAULT_PREFIX [==[${QF_DEFAULT_INSTALL_PREFIX}]==] USER_ENV [==[${userEnv}]==] USER_DIR [==[${userDir}]==]
-  PREFIX_DIR [==[${arg_PREFIX_DIR}]==] ${optional})")
+  PREFIX_DIR [==[${arg_PREFIX_DIR}]==] ${optional})" ${component})
 endfunction()

@@ -33,13 +33,16 @@ function(install_case)
   set(root "${work}/${arg_NAME}")
   file(MAKE_DIRECTORY "${root}")
   list(TRANSFORM arg_ARGS REPLACE "^@" "${root}")
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${root}/dest HOME=${root}/home
-            ${CMAKE_COMMAND} --install ${BINARY}/module ${arg_ARGS}
-    OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${arg_NAME}: install failed:\n${out}")
-  endif()
+  # The folders whose rules install the two bundles and the presets.
+  foreach(part module lv2)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${root}/dest HOME=${root}/home
+              ${CMAKE_COMMAND} --install ${BINARY}/${part} ${arg_ARGS}
+      OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${arg_NAME}: install of ${part} failed:\n${out}")
+    endif()
+  endforeach()
   file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${root}/dest" "${root}/*")
   list(SORT found)
   set(expected ${arg_EXPECT})

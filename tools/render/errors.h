@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-// Documented in --help and the README.
+// Documented in --help and docs/use.md.
 enum ExitCode : int {
   exitOk = 0,
   exitUsage = 1,    // unknown option, bad or out-of-range value, bad automation point

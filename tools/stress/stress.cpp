@@ -8,6 +8,12 @@
 //    starts after setState returned already sounds like the loaded state
 //    (silence for all-zero mixing coefficients, the inverted input for an
 //    input coefficient of -1), and a refused load changes nothing;
+//  - no change is lost: in rounds, a first block alone takes up any load
+//    made before (a load not yet taken up wins over changes by design), then
+//    saves run back to back while the audio thread sends a few blocks of
+//    automation; after a block alone again, the next save holds the last
+//    value sent for each parameter, and the filter sounds, bit for bit, like
+//    a fresh component given those values;
 // and reports the worst process call time. Usage: quillfilter_stress [seconds]
 #include <algorithm>
 #include <array>
@@ -79,9 +85,20 @@ double threadCpuMicros() {
 
 enum BlockClass : int { kEmpty, kSilent, kInverted, kOther };
 
+// The steps of a round that checks that no change is lost.
+enum Round : int { kRoundIdle, kRoundAsked, kRoundReady, kRoundSent, kRoundQuiet, kRoundChecked };
+constexpr int32_t kCheckBlock = 256;
+
 struct Shared {
   std::atomic<bool> stop{false};
   std::atomic<bool> automate{true};
+  std::atomic<int> round{kRoundIdle};
+  // Odd while the state thread is inside getState or setState.
+  std::atomic<uint64_t> stateCalls{0};
+  // Written by the audio thread before it moves the round on.
+  std::array<double, 6> lastSent{};
+  std::array<float, kCheckBlock> checkIn{}, checkOut{};
+  uint64_t roundsBesideSaves = 0;  // rounds whose last block overlapped a save
   std::atomic<uint64_t> blocksStarted{0};
   // The class of each finished block, stamped with its number.
   static constexpr size_t kRing = 4096;
@@ -113,14 +130,13 @@ void audioThread(IAudioProcessor* p, Shared* sh, Failures* fail) {
   for (const sheet::ParamFacts& p : params) changes.queue(p.id).points.reserve(2);
   uint32_t code = 0;
   uint32_t noise = 12345;
-  while (!sh->stop.load()) {
-    const int32_t n = rng() % 8 == 0 ? 0 : static_cast<int32_t>(rng() % 1025);
+  // One process call of n samples; automated, it sets one code tuple at the
+  // block's start and, with `after`, the next one at its last sample.
+  auto runBlock = [&](int32_t n, bool automate, bool after) {
     for (int32_t i = 0; i < n; ++i) {
       noise = noise * 1664525u + 1013904223u;
       in[i] = static_cast<float>(static_cast<int32_t>(noise)) / 4294967296.0f;  // within ±0.5
     }
-    const bool automate = sh->automate.load() && rng() % 4 != 0;
-    const bool after = rng() % 2 == 0;
     for (int k = 0; k < 6; ++k) {
       ParamQueue& q = changes.queues[k];
       q.points.clear();
@@ -164,12 +180,76 @@ void audioThread(IAudioProcessor* p, Shared* sh, Failures* fail) {
     const size_t slot = number % Shared::kRing;
     sh->cls[slot].store(c);
     sh->stamp[slot].store(number);
+  };
+  // Waits for the state thread's step of a round; false after 10 seconds.
+  auto awaitRound = [&](int step) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (sh->round.load() != step)
+      if (Clock::now() > deadline)
+        return false;
+      else
+        std::this_thread::yield();
+    return true;
+  };
+
+  while (!sh->stop.load()) {
+    if (sh->round.load() == kRoundAsked) {
+      // The state thread waits: this call holds the lock and takes up a load
+      // made before the round, which would otherwise win over its changes.
+      runBlock(static_cast<int32_t>(rng() % 257), false, false);
+      sh->round.store(kRoundReady);
+      // A few automated blocks while saves run back to back on the other
+      // thread; the last one always ends with a point after its first sample.
+      const int blocks = 1 + static_cast<int>(rng() % 6);
+      for (int b = 0; b < blocks; ++b) {
+        const int32_t n = static_cast<int32_t>(rng() % 257);
+        const uint64_t calls = sh->stateCalls.load();
+        if (b == blocks - 1) {
+          for (int k = 0; k < 6; ++k) sh->lastSent[k] = codeNormalized(code + 1)[k];
+        }
+        runBlock(n, true, b == blocks - 1 || rng() % 2 == 0);
+        if (b == blocks - 1 && (calls % 2 == 1 || sh->stateCalls.load() != calls)) sh->roundsBesideSaves++;
+      }
+      sh->round.store(kRoundSent);
+      if (!awaitRound(kRoundQuiet)) {
+        fail->report("the state thread did not go quiet");
+        continue;
+      }
+      // Alone now: this call holds the lock and brings in whatever the
+      // blocks before it could only record.
+      runBlock(kCheckBlock, false, false);
+      std::copy(in.begin(), in.begin() + kCheckBlock, sh->checkIn.begin());
+      std::copy(out.begin(), out.begin() + kCheckBlock, sh->checkOut.begin());
+      sh->round.store(kRoundChecked);
+      // Nothing more is sent until the state thread has saved.
+      if (!awaitRound(kRoundIdle)) fail->report("the state thread did not end the round");
+      continue;
+    }
+    const int32_t n = rng() % 8 == 0 ? 0 : static_cast<int32_t>(rng() % 1025);
+    runBlock(n, sh->automate.load() && rng() % 4 != 0, rng() % 2 == 0);
   }
 }
 
+// Marks the state thread's calls, so the audio thread can tell a round's
+// last block met one.
+std::atomic<uint64_t>* stateCalls = nullptr;
+struct InStateCall {
+  InStateCall() {
+    if (stateCalls) stateCalls->fetch_add(1);
+  }
+  ~InStateCall() {
+    if (stateCalls) stateCalls->fetch_add(1);
+  }
+};
+
 bool saveState(IComponent* c, State* s) {
   MemoryStream stream;
-  if (c->vtbl->getState(c, stream.stream()) != kResultOk || stream.data.size() != sheet::stateSize) return false;
+  tresult r;
+  {
+    InStateCall mark;
+    r = c->vtbl->getState(c, stream.stream());
+  }
+  if (r != kResultOk || stream.data.size() != sheet::stateSize) return false;
   floatsFromBytes(stream.data.data(), s->data(), s->size());
   return true;
 }
@@ -181,6 +261,7 @@ tresult loadState(IComponent* c, const State& s, int fault = 0) {
   if (fault == 3) stream.readLimit = 12;
   if (fault == 4) stream.failTell = true;
   if (fault == 5) stream.data.clear();
+  InStateCall mark;
   return c->vtbl->setState(c, stream.stream());
 }
 
@@ -206,6 +287,95 @@ BlockClass nextHeard(Shared* sh, uint64_t after, Failures* fail) {
   return kOther;
 }
 
+// Whether a save is torn: neither a loaded state nor one code tuple.
+bool torn(const std::set<Bits>& loaded, const State& s) { return !loaded.count(bitsOf(s)) && !isCodeTuple(s); }
+
+// One round of the check that no change is lost; returns the saves it checked.
+uint64_t lossRound(IPluginFactory* factory, IComponent* c, Shared* sh, Failures* fail, const std::set<Bits>& loaded) {
+  uint64_t saves = 0;
+  sh->round.store(kRoundAsked);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (sh->round.load() == kRoundAsked) {
+    if (Clock::now() > deadline) {
+      fail->report("the audio thread did not start the round");
+      sh->round.store(kRoundIdle);
+      return saves;
+    }
+    std::this_thread::yield();
+  }
+  // Saves back to back while the changes go out, so that the audio thread
+  // often finds the lock taken; no loads, so the last change must win.
+  while (sh->round.load() != kRoundSent) {
+    if (Clock::now() > deadline) {
+      fail->report("the audio thread did not send the round's changes");
+      sh->round.store(kRoundIdle);
+      return saves;
+    }
+    State s;
+    if (!saveState(c, &s)) {
+      fail->report("getState failed");
+      continue;
+    }
+    ++saves;
+    if (torn(loaded, s)) fail->report("torn state saved during a round");
+  }
+  sh->round.store(kRoundQuiet);
+  while (sh->round.load() != kRoundChecked) {
+    if (Clock::now() > deadline + std::chrono::seconds(10)) {
+      fail->report("the audio thread did not run the round's check block");
+      sh->round.store(kRoundIdle);
+      return saves;
+    }
+    std::this_thread::yield();
+  }
+  State saved;
+  const bool ok = saveState(c, &saved);
+  const std::array<double, 6> sent = sh->lastSent;
+  const std::array<float, kCheckBlock> in = sh->checkIn, heard = sh->checkOut;
+  sh->round.store(kRoundIdle);
+  if (!ok) {
+    fail->report("getState failed");
+    return saves;
+  }
+
+  // A fresh component given the values last sent, through the same host calls.
+  HostedComponent twin;
+  std::string error;
+  ComponentSetup setup;
+  setup.maxBlock = 1024;
+  if (!twin.create(factory, sheet::componentClass.cid, setup, &error)) {
+    fail->report("the reference component could not be created");
+    return saves;
+  }
+  ParamChanges changes;
+  for (int k = 0; k < 6; ++k) changes.point(params[k].id, 0, sent[k]);
+  std::array<float, kCheckBlock> twinIn = in, twinOut{};
+  MonoBlock block(twinIn.data(), twinOut.data(), kCheckBlock, changes.changes());
+  IAudioProcessor* tp = twin.processor();
+  if (tp->vtbl->process(tp, &block.data) != kResultOk) fail->report("the reference component's process failed");
+  State want;
+  if (!saveState(twin.component(), &want)) fail->report("the reference component's getState failed");
+  if (bitsOf(saved) != bitsOf(want)) {
+    char what[320];
+    std::snprintf(what, sizeof what,
+                  "a change was lost: saved %g %g %g %g %g %g after the last values %g %g %g %g %g %g", saved[0],
+                  saved[1], saved[2], saved[3], saved[4], saved[5], want[0], want[1], want[2], want[3], want[4],
+                  want[5]);
+    fail->report(what);
+  } else {
+    for (int32_t i = 0; i < kCheckBlock; ++i) {
+      if (std::bit_cast<uint32_t>(heard[i]) != std::bit_cast<uint32_t>(twinOut[i])) {
+        char what[160];
+        std::snprintf(what, sizeof what, "the filter does not use the last values sent (sample %d: %a, want %a)", i,
+                      static_cast<double>(heard[i]), static_cast<double>(twinOut[i]));
+        fail->report(what);
+        break;
+      }
+    }
+  }
+  return saves;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,14 +398,22 @@ int main(int argc, char** argv) {
   Shared sh;
   Failures fail;
   std::set<Bits> loaded = {bitsOf(sheet::defaultValues)};
-  uint64_t saves = 0, loads = 0, refusals = 0, observed = 0;
+  uint64_t saves = 0, loads = 0, refusals = 0, observed = 0, rounds = 0;
+  stateCalls = &sh.stateCalls;
   std::thread audio(audioThread, p, &sh, &fail);
 
   std::mt19937 rng(2);
   std::uniform_real_distribution<float> any(-1.5f, 1.5f);
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
   auto nextObservation = Clock::now() + std::chrono::milliseconds(100);
+  auto nextRound = Clock::now() + std::chrono::milliseconds(20);
   while (Clock::now() < end) {
+    if (Clock::now() >= nextRound) {
+      saves += lossRound(module.factory(), c, &sh, &fail, loaded);
+      ++rounds;
+      nextRound = Clock::now() + std::chrono::milliseconds(20);
+      continue;
+    }
     if (Clock::now() >= nextObservation) {
       // Automation pauses; two blocks later none of it is in flight.
       sh.automate.store(false);
@@ -268,7 +446,7 @@ int main(int argc, char** argv) {
         continue;
       }
       ++saves;
-      if (!loaded.count(bitsOf(s)) && !isCodeTuple(s)) {
+      if (torn(loaded, s)) {
         char what[160];
         std::snprintf(what, sizeof what, "torn state saved: %g %g %g %g %g %g", s[0], s[1], s[2], s[3], s[4], s[5]);
         fail.report(what);
@@ -298,10 +476,11 @@ int main(int argc, char** argv) {
   const uint64_t blocks = sh.blocksStarted.load();
   std::printf(
       "stress: %.0f s, %llu blocks (%llu automated), %llu saves checked, %llu loads, %llu refusals, "
-      "%llu loads heard\n",
+      "%llu loads heard; %llu rounds checked for lost changes, %llu of them with a save beside their last block\n",
       seconds, static_cast<unsigned long long>(blocks), static_cast<unsigned long long>(sh.automatedBlocks),
       static_cast<unsigned long long>(saves), static_cast<unsigned long long>(loads),
-      static_cast<unsigned long long>(refusals), static_cast<unsigned long long>(observed));
+      static_cast<unsigned long long>(refusals), static_cast<unsigned long long>(observed),
+      static_cast<unsigned long long>(rounds), static_cast<unsigned long long>(sh.roundsBesideSaves));
   auto percentile = [&](double part) {
     uint64_t seen = 0;
     for (size_t us = 0; us < sh.histogram.size(); ++us)

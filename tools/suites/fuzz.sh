@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) and runs each fuzz target for a bounded time,
 # starting from its stored inputs in tests/fuzz/corpus/<name>.
 #   FUZZ_SECONDS   time per target (default 30)
-#   FUZZ_TARGETS   which targets (default: state text process sequence preset)
+#   FUZZ_TARGETS   which targets (default: state text process sequence preset lv2)
 #   FUZZ_FORKS     parallel fuzzing processes per target (default 1)
 # New inputs go to build/fuzz/corpus/<name>, crashes to build/fuzz/crashes/<name>.
 # Ends with "fuzz: N passed, N failed".
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 source tools/lib.sh
 
 seconds=${FUZZ_SECONDS:-30}
-targets=${FUZZ_TARGETS:-state text process sequence preset}
+targets=${FUZZ_TARGETS:-state text process sequence preset lv2}
 forks=${FUZZ_FORKS:-1}
 passed=0
 failed=0

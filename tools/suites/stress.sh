@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Stress run: one component driven from an audio thread and a state thread at
-# once, in the release build (STRESS_SECONDS, default 30) and under
+# once (whole saves, loads heard, no change lost: see tools/stress/stress.cpp),
+# in the release build (STRESS_SECONDS, default 30) and under
 # ThreadSanitizer (STRESS_TSAN_SECONDS, default 10). Ends with "stress: N passed, N failed".
 set -u -o pipefail
 cd "$(dirname "$0")/../.."
