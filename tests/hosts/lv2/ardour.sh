@@ -7,6 +7,7 @@
 # starts from rest with the values fixed, so it must equal quillrender's bit
 # for bit whatever Ardour's block boundaries.
 # Usage: ardour.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK SCRIPTS_DIR
+# shellcheck source=tests/hosts/lv2/common.sh
 source "$(dirname "$0")/common.sh"
 scripts=$(realpath "$8")
 here=$(realpath "$(dirname "$0")")

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # what it sets is for the sourcing script
 # Shared by the LV2 host test scripts (sourced). Each script counts its checks
 # and ends with one line "NAME: N passed, N failed".
 #   LV2_DIR      the folder holding quillfilter.lv2 (the build folder)

@@ -5,6 +5,7 @@
 # clamped by the host (but the output is, to [-1, 1]). Each render bit for bit against quillrender at the
 # same block size.
 # Usage: ecasound.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK
+# shellcheck source=tests/hosts/lv2/common.sh
 source "$(dirname "$0")/common.sh"
 export LV2_PATH=$LV2_HOME HOME=$WORK/home
 mkdir -p "$HOME"

@@ -4,6 +4,7 @@
 # loads each one by URI (after "presets", which loads their data) and sets
 # values by symbol and by index; "controls" shows what the ports then hold.
 # Usage: jalv.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK
+# shellcheck source=tests/hosts/lv2/common.sh
 source "$(dirname "$0")/common.sh"
 export LV2_PATH=$LV2_HOME HOME=$WORK/home
 mkdir -p "$HOME"

@@ -5,6 +5,7 @@
 # (no error or warning; ports, ranges, defaults and presets as expected) and
 # lv2info -p for what it alone shows: the unit and the logarithmic property.
 # Usage: turtle.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK
+# shellcheck source=tests/hosts/lv2/common.sh
 source "$(dirname "$0")/common.sh"
 
 files=("$BUNDLE"/*.ttl)
