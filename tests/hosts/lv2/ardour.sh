@@ -9,6 +9,7 @@
 # Usage: ardour.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK SCRIPTS_DIR
 # shellcheck source=tests/hosts/lv2/common.sh
 source "$(dirname "$0")/common.sh"
+test_args "$@"
 scripts=$(realpath "$8")
 here=$(realpath "$(dirname "$0")")
 mkdir -p "$WORK"/{home,config/ardour7/scripts,cache}

@@ -12,24 +12,9 @@ local mode, sessiondir, workdir, uri = arg[1], arg[2], arg[3], arg[4]
 local name = "qflv2"
 
 local function fail(msg) print("FAIL: " .. msg) end
+-- The float files and the render, shared with the VST 3 test's script.
+local shared = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "../ardour/render.lua")
 local function f32(x) return string.unpack("<f", string.pack("<f", x)) end
-
-local function read_floats(path)
-	local f = assert(io.open(path, "rb"))
-	local bytes = f:read("a")
-	f:close()
-	local t = {}
-	for i = 1, #bytes // 4 do t[i] = string.unpack("<f", bytes, 4 * i - 3) end
-	return t
-end
-
-local function write_floats(path, t)
-	local parts = {}
-	for i = 1, #t do parts[i] = string.pack("<f", t[i]) end
-	local f = assert(io.open(path, "wb"))
-	f:write(table.concat(parts))
-	f:close()
-end
 
 -- Tab-separated lines: a name, then numbers.
 local function read_table(path)
@@ -46,7 +31,6 @@ local presets = read_table(workdir .. "/presets.tsv")  -- label, six values
 local ports = read_table(workdir .. "/ports.tsv")      -- symbol, min, max, default, unit
 local notch = "Notch 1 kHz"
 
-local function shmem_of(proc) return proc:to_insert():plugin(0):to_luaproc():shmem() end
 local function the_route() return Session:route_by_name(name) end
 
 local function the_plugin()
@@ -60,35 +44,8 @@ local function the_plugin()
 	end
 end
 
--- Plays the input through player, plug-in and recorder on a rolling
--- transport; both scripts start at the same cycle, so the recording is
--- sample-aligned with the input.
 local function render(input, out_name)
-	local tr = the_route()
-	local player = ARDOUR.LuaAPI.new_luaproc(Session, "QF Test Player")
-	local recorder = ARDOUR.LuaAPI.new_luaproc(Session, "QF Test Recorder")
-	if player:isnil() or recorder:isnil() then fail("test DSP scripts not found") return end
-	tr:add_processor_by_index(player, 0, nil, true)
-	tr:add_processor_by_index(recorder, 2, nil, true)
-	local ps, rs = shmem_of(player), shmem_of(recorder)
-	local data = ps:to_float(2):array()
-	for k = 1, #input do data[k] = input[k] end
-	rs:atomic_set_int(0, #input)
-	ps:atomic_set_int(0, #input)
-	sleep(0.2)
-	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-	local waited = 0
-	while rs:atomic_get_int(1) < #input and waited < 200 do sleep(0.02) waited = waited + 1 end
-	Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-	local got = rs:atomic_get_int(1)
-	if got < #input then fail("recorded " .. got .. " of " .. #input .. " samples") end
-	local rec = rs:to_float(2):array()
-	local out = {}
-	for k = 1, got do out[k] = rec[k] end
-	write_floats(workdir .. "/render-" .. out_name .. ".f32", out)
-	while Session:transport_rolling() do sleep(0.02) end
-	tr:remove_processor(player, nil, true)
-	tr:remove_processor(recorder, nil, true)
+	shared.render(name, input, workdir .. "/render-" .. out_name .. ".f32", fail)
 end
 
 -- The six control values as Ardour holds them (index 0 is the first control port).
@@ -107,7 +64,7 @@ local function preset_values(label)
 	end
 end
 
-local input = read_floats(workdir .. "/input.f32")
+local input = shared.read_floats(workdir .. "/input.f32")
 
 if mode == "create" then
 	if not create_session(sessiondir, name, 48000) then fail("create_session") quit() end

@@ -15,15 +15,8 @@ root=$(realpath -m "$4")
 work=$(realpath -m "$5")
 shift 5
 emulator=("$@")
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-expect() {
-  local what=$1
-  shift
-  if "$@"; then pass; else fail "$what"; fi
-}
+# shellcheck source=tests/hosts/lv2/common.sh
+source "$(dirname "$0")/common.sh"
 
 packages=(lilv-utils liblilv-0-0 libserd-0-0 libsord-0-0 libsratom-0-0 libpcre2-8-0
           libsndfile1 libflac12 libogg0 libvorbis0a libvorbisenc2 libopus0 libmpg123-0 libmp3lame0)
@@ -81,5 +74,4 @@ for c in "${cases[@]}"; do
   if "${emulator[@]}" "$check" same "$work/$file.wav" "$work/$file-ref.wav" "$name"; then pass; else failed=$((failed + 1)); fi
 done
 
-echo "lv2-arm64: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish lv2-arm64

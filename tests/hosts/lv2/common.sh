@@ -1,6 +1,7 @@
 # shellcheck shell=bash disable=SC2034 # what it sets is for the sourcing script
 # Shared by the LV2 host test scripts (sourced). Each script counts its checks
-# and ends with one line "NAME: N passed, N failed".
+# and ends with one line "NAME: N passed, N failed". The scripts comparing
+# with quillrender take the arguments of test_args, which sets:
 #   LV2_DIR      the folder holding quillfilter.lv2 (the build folder)
 #   LV2_HOME     a folder of the test's own holding only a link to the bundle:
 #                what LV2_PATH names (lilv complains about every other entry
@@ -61,17 +62,21 @@ fresh_work() {
   WORK=$(realpath "$WORK")
 }
 
-# The arguments every script takes, in this order.
-LV2_DIR=$(realpath "$1")
-URI=$2
-LV2_CHECK=$3
-QUILLRENDER=$4
-VST3=$(realpath "$5")
-PRESETS=$(realpath "$6")
-WORK=$7
-BUNDLE=$LV2_DIR/quillfilter.lv2
-fresh_work
-LV2_HOME=$WORK/lv2
-mkdir -p "$LV2_HOME"
-ln -s "$BUNDLE" "$LV2_HOME/quillfilter.lv2"
+# test_args LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK: the arguments
+# of the scripts that compare with quillrender; makes WORK afresh with the
+# LV2 folder in it.
+test_args() {
+  LV2_DIR=$(realpath "$1")
+  URI=$2
+  LV2_CHECK=$3
+  QUILLRENDER=$4
+  VST3=$(realpath "$5")
+  PRESETS=$(realpath "$6")
+  WORK=$7
+  BUNDLE=$LV2_DIR/quillfilter.lv2
+  fresh_work
+  LV2_HOME=$WORK/lv2
+  mkdir -p "$LV2_HOME"
+  ln -s "$BUNDLE" "$LV2_HOME/quillfilter.lv2"
+}
 unset DISPLAY

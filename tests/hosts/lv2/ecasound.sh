@@ -7,6 +7,7 @@
 # Usage: ecasound.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK
 # shellcheck source=tests/hosts/lv2/common.sh
 source "$(dirname "$0")/common.sh"
+test_args "$@"
 export LV2_PATH=$LV2_HOME HOME=$WORK/home
 mkdir -p "$HOME"
 # 9000 frames: not a whole number of either block size. ecasound clips its

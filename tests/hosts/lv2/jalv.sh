@@ -6,6 +6,7 @@
 # Usage: jalv.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK
 # shellcheck source=tests/hosts/lv2/common.sh
 source "$(dirname "$0")/common.sh"
+test_args "$@"
 export LV2_PATH=$LV2_HOME HOME=$WORK/home
 mkdir -p "$HOME"
 export JACK_DEFAULT_SERVER=qf-lv2-$$ JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1

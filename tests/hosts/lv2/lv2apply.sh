@@ -8,6 +8,7 @@
 # Usage: lv2apply.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK
 # shellcheck source=tests/hosts/lv2/common.sh
 source "$(dirname "$0")/common.sh"
+test_args "$@"
 export LV2_PATH=$LV2_HOME
 "$LV2_CHECK" signal "$WORK/signal.wav" 4800 || exit 1
 symbols=(cutoff q input lowpass bandpass highpass)

@@ -7,6 +7,7 @@
 # Usage: turtle.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK
 # shellcheck source=tests/hosts/lv2/common.sh
 source "$(dirname "$0")/common.sh"
+test_args "$@"
 
 files=("$BUNDLE"/*.ttl)
 for f in manifest.ttl quillfilter.ttl presets.ttl; do
