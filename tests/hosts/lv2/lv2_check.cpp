@@ -8,7 +8,7 @@
 //   lv2_check presets                   prints the factory presets: label, then the six values
 //   lv2_check ports                     prints the control ports: symbol, min, max, default
 //   lv2_check lv2info FILE              checks lv2info's description of the plug-in
-//   lv2_check controls FILE SPEC...     checks jalv's control listings (see checkControls)
+//   lv2_check controls FILE WANT...     checks jalv's control listings (see checkControls)
 // Prints "FAIL: ..." for each failed check and exits 1 if there was one.
 #include <cmath>
 #include <cstdio>
@@ -170,9 +170,9 @@ int checkInfo(const char* path) {
 // jalv prints every control as "symbol = value" (%f) at start and for each
 // "controls" command; its prompt "> " may stand before a line. A listing is
 // the six controls on consecutive lines in port order. The last listings in
-// FILE must hold, in turn, what each SPEC names: "defaults", a preset's
+// FILE must hold, in turn, what each WANT names: "defaults", a preset's
 // label, or "+symbol=value,..." for the values before with those changed.
-int checkControls(const char* path, int count, char** specs) {
+int checkControls(const char* path, int count, char** wants) {
   std::ifstream file(path);
   std::vector<std::vector<std::string>> listings;
   std::vector<std::string> current;
@@ -193,29 +193,29 @@ int checkControls(const char* path, int count, char** specs) {
     fail("jalv printed " + std::to_string(listings.size()) + " control listings, expected " + std::to_string(count));
     return 1;
   }
-  double want[6];
-  for (int c = 0; c < 6; ++c) want[c] = ref::lv2Ports[ref::lv2FirstControl + c].def;
+  double values[6];
+  for (int c = 0; c < 6; ++c) values[c] = ref::lv2Ports[ref::lv2FirstControl + c].def;
   const size_t first = listings.size() - static_cast<size_t>(count);
   for (int k = 0; k < count; ++k) {
-    const std::string spec = specs[k];
-    if (spec[0] == '+') {
-      std::stringstream items(spec.substr(1));
+    const std::string want = wants[k];
+    if (want[0] == '+') {
+      std::stringstream items(want.substr(1));
       std::string item;
       while (std::getline(items, item, ',')) {
         const size_t eq = item.find('=');
         for (int c = 0; c < 6; ++c)
           if (item.substr(0, eq) == ref::lv2Ports[ref::lv2FirstControl + c].symbol)
-            want[c] = std::strtod(item.c_str() + eq + 1, nullptr);
+            values[c] = std::strtod(item.c_str() + eq + 1, nullptr);
       }
-    } else if (const ref::ExpectedPreset* p = presetNamed(spec)) {
-      for (int c = 0; c < 6; ++c) want[c] = p->plain[c];
-    } else if (spec != "defaults") {
-      fail("no expected preset named " + spec);
+    } else if (const ref::ExpectedPreset* p = presetNamed(want)) {
+      for (int c = 0; c < 6; ++c) values[c] = p->plain[c];
+    } else if (want != "defaults") {
+      fail("no expected preset named " + want);
     }
     for (int c = 0; c < 6; ++c) {
-      const std::string expected = fixed(static_cast<float>(want[c])), got = listings[first + k][c];
+      const std::string expected = fixed(static_cast<float>(values[c])), got = listings[first + k][c];
       if (got != expected)
-        fail(spec + ": " + ref::lv2Ports[ref::lv2FirstControl + c].symbol + " = " + got + ", expected " + expected);
+        fail(want + ": " + ref::lv2Ports[ref::lv2FirstControl + c].symbol + " = " + got + ", expected " + expected);
     }
   }
   if (!failures) std::printf("controls: %d listings as expected\n", count);
