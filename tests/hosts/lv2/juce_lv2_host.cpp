@@ -168,15 +168,21 @@ void checkRenders(Setup& s, int block) {
     compare(process(*p, s.signal, block), reference(s, block, {}, "defaults-" + juce::String(block)),
             "defaults" + at);
   }
-  for (int i = 0;; ++i) {
+  // Each program by name: JUCE numbers an instance's programs in the order
+  // lilv hands over the presets, which need not be the same in the next one.
+  for (const auto& e : ref::expectedPresets) {
     Instance p = create(s, block);
-    if (!p || i >= p->getNumPrograms()) break;
-    const juce::String name = p->getProgramName(i);
-    p->setCurrentProgram(i);
-    const juce::String file = s.presets + "/" + ref::presetSubfolder + "/" + name + ".vstpreset";
+    if (!p) return;
+    int index = -1;
+    for (int i = 0; i < p->getNumPrograms(); ++i)
+      if (p->getProgramName(i) == e.name) index = i;
+    check(index >= 0, juce::String("no program ") + e.name);
+    if (index < 0) continue;
+    p->setCurrentProgram(index);
+    const juce::String file = s.presets + "/" + ref::presetSubfolder + "/" + e.name + ".vstpreset";
     compare(process(*p, s.signal, block),
-            reference(s, block, {"--preset", file}, "program-" + juce::String(i) + "-" + juce::String(block)),
-            "program " + name + at);
+            reference(s, block, {"--preset", file}, "program-" + juce::String(index) + "-" + juce::String(block)),
+            juce::String("program ") + e.name + at);
   }
   // Changes at block boundaries 3072 and 6144 (0.064 s and 0.128 s), some
   // values set again unchanged; a value changed clears the filter's memory
