@@ -25,6 +25,23 @@ string(APPEND CMAKE_CXX_FLAGS_INIT " -B${QF_MACOS_CHECK_DIR}/tools")
 foreach(kind MODULE SHARED EXE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,-fatal_warnings")
 endforeach()
+# The build machine's own search paths are nothing to a Darwin compile or link:
+# clang adds LIBRARY_PATH's folders to every link (ld64.lld refuses one that
+# does not exist) and the include variables' folders to every compile, ahead of
+# the stand-in's headers. They are cleared here for configuring, and for each
+# compile and link of the build by a launcher that runs the compiler without them.
+set(QF_DARWIN_CLEARED_ENV LIBRARY_PATH CPATH C_INCLUDE_PATH CPLUS_INCLUDE_PATH OBJC_INCLUDE_PATH
+    OBJCPLUS_INCLUDE_PATH COMPILER_PATH SDKROOT MACOSX_DEPLOYMENT_TARGET CCC_OVERRIDE_OPTIONS)
+set(QF_DARWIN_LAUNCHER "${CMAKE_COMMAND}" -E env)
+foreach(name IN LISTS QF_DARWIN_CLEARED_ENV)
+  unset(ENV{${name}})
+  list(APPEND QF_DARWIN_LAUNCHER --unset=${name})
+endforeach()
+foreach(lang C CXX)
+  set(CMAKE_${lang}_COMPILER_LAUNCHER ${QF_DARWIN_LAUNCHER})
+  set(CMAKE_${lang}_LINKER_LAUNCHER ${QF_DARWIN_LAUNCHER})
+endforeach()
+
 # The stand-in has no C runtime start-up files: configure checks compile only.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 

@@ -39,7 +39,26 @@ constexpr ClassData dataClasses[2] = {
 const IPluginFactory factory = {&factoryVtbl};
 
 // Text fields get their text and one terminator; the host's bytes after it stay.
-void copyText(char* field, const char* text) { std::memcpy(field, text, std::strlen(text) + 1); }
+// Every text copied is a constant that fits its field (checked below), and the
+// copy stops at the field's end all the same.
+template <std::size_t kFieldSize>
+void copyText(char8 (&field)[kFieldSize], const char* text) {
+  std::size_t length = 0;
+  while (length + 1 < kFieldSize && text[length] != 0) ++length;
+  std::memcpy(field, text, length);
+  field[length] = 0;
+}
+
+// The vendor's addresses are build settings (refused when configuring if they
+// do not fit); with their terminators, all texts fit the host's fields.
+static_assert(sizeof(dataVendor) <= sizeof(PFactoryInfo::vendor));
+static_assert(sizeof(dataVendorUrl) <= sizeof(PFactoryInfo::url));
+static_assert(sizeof(dataVendorEmail) <= sizeof(PFactoryInfo::email));
+static_assert(sizeof(dataProductName) <= sizeof(PClassInfo::name));
+static_assert(sizeof(dataControllerName) <= sizeof(PClassInfo::name));
+static_assert(sizeof(dataSubCategories) <= sizeof(PClassInfo2::subCategories));
+static_assert(sizeof(dataProductVersion) <= sizeof(PClassInfo2::version));
+static_assert(sizeof(dataSdkVersion) <= sizeof(PClassInfo2::sdkVersion));
 
 const ClassData* classAt(int32 index) { return index == 0 || index == 1 ? &dataClasses[index] : nullptr; }
 

@@ -25,7 +25,20 @@ check() {
   fi
 }
 
-if build_preset macos; then
+# The build machine's search variables must not reach the Darwin compile and
+# link: the preset is configured and built afresh (a few seconds) with
+# LIBRARY_PATH naming a folder that is not there and the include variables a
+# folder whose C and C++ headers each stop the compile.
+stray=$(mktemp -d)
+trap 'rm -rf "$stray"' EXIT
+mkdir "$stray/include"
+for header in bit cmath cstdarg cstddef cstdint cstdio cstdlib cstring dlfcn.h math.h sched.h stdarg.h stddef.h \
+              stdint.h stdio.h stdlib.h string.h; do
+  echo '#error "a header of the build machine'"'"'s include variables reached the Darwin compile"' >"$stray/include/$header"
+done
+rm -rf build/macos
+if LIBRARY_PATH=$stray/missing CPATH=$stray/include C_INCLUDE_PATH=$stray/include \
+   CPLUS_INCLUDE_PATH=$stray/include build_preset macos; then
   passed=$((passed + 1))
   check layout -DLIPO=llvm-lipo-19 -DBUNDLE=$bundle -DARCHS=x86_64,arm64 -DNINJA=ninja -DBUILD_DIR=build/macos \
     -P tests/macos/check_macos_layout.cmake
