@@ -3,6 +3,10 @@
 # and stops by its process ID: jalv finds the plug-in, lists its presets,
 # loads each one by URI (after "presets", which loads their data) and sets
 # values by symbol and by index; "controls" shows what the ports then hold.
+# Then renders: ecasound plays the signal into jalv's input port and records
+# its output port (JACK's float buffers of 64 frames, not in place), for the
+# defaults, values given with -c and every preset, each bit for bit against
+# quillrender from where the recording starts.
 # Usage: jalv.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK
 # shellcheck source=tests/hosts/lv2/common.sh
 source "$(dirname "$0")/common.sh"
@@ -18,7 +22,7 @@ stop_jack() {
   kill "$jack" 2>/dev/null && wait "$jack" 2>/dev/null
   # What the server leaves under its own name (the shared registry stays:
   # other servers may use it).
-  rm -rf "/dev/shm/jack-$(id -u)/$JACK_DEFAULT_SERVER" /dev/shm/jack_"$JACK_DEFAULT_SERVER"_* 2>/dev/null
+  rm -f /dev/shm/jack_"$JACK_DEFAULT_SERVER"_* /dev/shm/jack_sem.*_"$JACK_DEFAULT_SERVER"_* 2>/dev/null
 }
 trap stop_jack EXIT
 if timeout 10 jack_wait -w >/dev/null 2>&1; then
@@ -34,7 +38,7 @@ fi
 run_jalv() {
   local name=$1
   { sleep 0.3; cat "$WORK/$name.in"; sleep 0.3; } |
-    timeout 30 jalv -n "qf-$name" "$URI" >"$WORK/$name.out" 2>&1
+    timeout -k 2 30 jalv -n "qf-$name" "$URI" >"$WORK/$name.out" 2>&1
   local rc=$?
   if [ $rc -ne 0 ] || ! grep -q 'Exiting' "$WORK/$name.out"; then
     tail -20 "$WORK/$name.out"
@@ -79,5 +83,50 @@ done < <("$LV2_CHECK" presets)
 } >"$WORK/load.in"
 run_jalv load
 expect "jalv's controls" "$LV2_CHECK" controls "$WORK/load.out" defaults defaults "${labels[@]}" "+cutoff=440,q=2.5,highpass=-0.75"
+
+# render NAME [PRESET_URI] [-c SYMBOL=VALUE ...]: jalv with the preset loaded
+# (or the values given), the signal played through it, $WORK/NAME.wav recorded.
+render() {
+  local name=$1 preset=${2:-} client=qf-r-$1
+  shift 2
+  {
+    sleep 0.3
+    [ -n "$preset" ] && printf 'presets\npreset %s\n' "$preset"
+    # Input open until the recording is done: at its end jalv exits.
+    for _ in $(seq 400); do
+      [ -e "$WORK/$name.done" ] && break
+      sleep 0.05
+    done
+  } | timeout -k 2 20 jalv -n "$client" "$@" "$URI" >"$WORK/$name.jalv" 2>&1 &
+  local player=$!
+  for _ in $(seq 50); do
+    timeout -k 1 2 jack_lsp 2>/dev/null | grep -qx "$client:out" && break
+    sleep 0.1
+  done
+  sleep 0.3
+  if ! timeout -k 2 20 ecasound -q -f:f32_le,1,48000 -a:play -i "$WORK/signal.wav" -o "jack,$client:in" \
+         -a:rec -f:f32_le,1,48000 -i "jack,$client:out" -o "$WORK/$name.wav" -t:0.3 </dev/null >"$WORK/$name.eca" 2>&1; then
+    cat "$WORK/$name.eca"
+    fail "ecasound could not play through jalv ($name)"
+  fi
+  touch "$WORK/$name.done"
+  wait "$player" 2>/dev/null
+}
+
+# 9600 frames, quiet (ecasound clips to [-1, 1]).
+"$LV2_CHECK" signal "$WORK/signal.wav" 9600 12345 0.0625 || exit 1
+render defaults ""
+reference "$WORK/defaults-ref.wav" 64
+expect "defaults" "$LV2_CHECK" recorded "$WORK/defaults.wav" "$WORK/defaults-ref.wav" "defaults"
+render given "" -c cutoff=20000 -c q=10 -c input=0 -c highpass=1
+reference "$WORK/given-ref.wav" 64 --cutoff 20000 --q 10 --input 0 --highpass 1
+expect "values given" "$LV2_CHECK" recorded "$WORK/given.wav" "$WORK/given-ref.wav" "values given"
+# One at a time: JACK clients coming and going together can stall each other.
+for ((j = 0; j < ${#uris[@]}; ++j)); do
+  label=${labels[$((2 * j))]}
+  render "preset-$j" "${uris[$j]}"
+  reference "$WORK/preset-$j-ref.wav" 64 --preset "$(preset_file "$label")"
+  expect "preset $label" "$LV2_CHECK" recorded "$WORK/preset-$j.wav" "$WORK/preset-$j-ref.wav" "$label"
+done
 
 finish lv2-jalv

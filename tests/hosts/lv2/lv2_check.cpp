@@ -5,6 +5,8 @@
 //                                       writes the reference filter's output for the signal, SETTING one
 //                                       of defaults, lowpass, highpass (fixed coefficient bits)
 //   lv2_check same GOT WANT WHAT        checks two renders (.wav, or raw floats) are bit-identical
+//   lv2_check recorded GOT WANT WHAT    the same for a recording that starts late: GOT from its first
+//                                       sample that is not zero, as long as WANT
 //   lv2_check presets                   prints the factory presets: label, then the six values
 //   lv2_check ports                     prints the control ports: symbol, min, max, default
 //   lv2_check lv2info FILE              checks lv2info's description of the plug-in
@@ -50,10 +52,18 @@ const ref::ExpectedPreset* presetNamed(const std::string& name) {
   return nullptr;
 }
 
-int same(const char* got, const char* want, const char* what) {
+int same(const char* got, const char* want, const char* what, bool recorded = false) {
   std::vector<float> a, b;
   std::string e = wav::read(got, &a);
   if (e.empty()) e = wav::read(want, &b);
+  if (e.empty() && recorded) {
+    // Zero before the signal arrives, then the signal's length.
+    size_t start = 0;
+    while (start < a.size() && ref::floatToBits(a[start]) == 0) ++start;
+    a.erase(a.begin(), a.begin() + static_cast<long>(start));
+    if (a.size() > b.size()) a.resize(b.size());
+    std::printf("recorded: %s starts at sample %zu\n", what, start);
+  }
   if (!e.empty()) {
     fail(std::string(what) + ": " + e);
   } else if (a.size() != b.size()) {
@@ -248,6 +258,7 @@ int main(int argc, char** argv) {
     return failures ? 1 : 0;
   }
   if (cmd == "same" && argc == 5) return same(argv[2], argv[3], argv[4]);
+  if (cmd == "recorded" && argc == 5) return same(argv[2], argv[3], argv[4], true);
   if (cmd == "presets" && argc == 2) {
     for (const auto& p : ref::expectedPresets) {
       std::printf("%s", p.name);
@@ -264,6 +275,6 @@ int main(int argc, char** argv) {
   }
   if (cmd == "lv2info" && argc == 3) return checkInfo(argv[2]);
   if (cmd == "controls" && argc >= 3) return checkControls(argv[2], argc - 3, argv + 3);
-  std::fprintf(stderr, "usage: lv2_check signal|reference|same|presets|ports|lv2info|controls ...\n");
+  std::fprintf(stderr, "usage: lv2_check signal|reference|same|recorded|presets|ports|lv2info|controls ...\n");
   return 2;
 }
