@@ -15,8 +15,10 @@ export LV2_PATH=$LV2_HOME HOME=$WORK/home
 mkdir -p "$HOME"
 export JACK_DEFAULT_SERVER=qf-lv2-$$ JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 
-# Without real-time scheduling, so that it also runs where that is not allowed.
-jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 >"$WORK/jackd.log" 2>&1 &
+# Without real-time scheduling, so that it also runs where that is not allowed;
+# periods of 256 frames, so that a loaded machine seldom misses one.
+period=256
+jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p $period >"$WORK/jackd.log" 2>&1 &
 jack=$!
 stop_jack() {
   kill "$jack" 2>/dev/null && wait "$jack" 2>/dev/null
@@ -50,7 +52,7 @@ run_jalv() {
 
 printf 'presets\n' >"$WORK/list.in"
 run_jalv list
-expect "jalv's block length is 64" grep -q 'Block length: 64 frames' "$WORK/list.out"
+expect "jalv's block length is $period" grep -q "Block length: $period frames" "$WORK/list.out"
 # "presets" prints one line per preset: "URI (label)", the first one after
 # the prompt.
 labels=()
@@ -89,6 +91,7 @@ expect "jalv's controls" "$LV2_CHECK" controls "$WORK/load.out" defaults default
 render() {
   local name=$1 preset=${2:-} client=qf-r-$1
   shift 2
+  rm -f "$WORK/$name.done"
   {
     sleep 0.3
     [ -n "$preset" ] && printf 'presets\npreset %s\n' "$preset"
@@ -115,18 +118,36 @@ render() {
 
 # 9600 frames, quiet (ecasound clips to [-1, 1]).
 "$LV2_CHECK" signal "$WORK/signal.wav" 9600 12345 0.0625 || exit 1
-render defaults ""
-reference "$WORK/defaults-ref.wav" 64
-expect "defaults" "$LV2_CHECK" recorded "$WORK/defaults.wav" "$WORK/defaults-ref.wav" "defaults"
-render given "" -c cutoff=20000 -c q=10 -c input=0 -c highpass=1
-reference "$WORK/given-ref.wav" 64 --cutoff 20000 --q 10 --input 0 --highpass 1
-expect "values given" "$LV2_CHECK" recorded "$WORK/given.wav" "$WORK/given-ref.wav" "values given"
+
+# rendered NAME WHAT REFERENCE_OPTIONS -- RENDER_ARGUMENTS: one render and its
+# comparison, again while the server reports missed cycles during it.
+rendered() {
+  local name=$1 what=$2 options=() try xruns
+  shift 2
+  while [ "$1" != -- ]; do options+=("$1"); shift; done
+  shift
+  reference "$WORK/$name-ref.wav" $period "${options[@]}"
+  for try in 1 2 3; do
+    xruns=$(grep -c XRun "$WORK/jackd.log")
+    render "$name" "$@"
+    if "$LV2_CHECK" recorded "$WORK/$name.wav" "$WORK/$name-ref.wav" "$what" >"$WORK/$name.check"; then
+      cat "$WORK/$name.check"
+      pass
+      return
+    fi
+    if [ "$(grep -c XRun "$WORK/jackd.log")" -eq "$xruns" ]; then break; fi
+    echo "$what: the server missed a cycle (try $try)"
+  done
+  cat "$WORK/$name.check"
+  fail "$what"
+}
+
+rendered defaults "defaults" -- ""
+rendered given "values given" --cutoff 20000 --q 10 --input 0 --highpass 1 -- "" -c cutoff=20000 -c q=10 -c input=0 -c highpass=1
 # One at a time: JACK clients coming and going together can stall each other.
 for ((j = 0; j < ${#uris[@]}; ++j)); do
   label=${labels[$((2 * j))]}
-  render "preset-$j" "${uris[$j]}"
-  reference "$WORK/preset-$j-ref.wav" 64 --preset "$(preset_file "$label")"
-  expect "preset $label" "$LV2_CHECK" recorded "$WORK/preset-$j.wav" "$WORK/preset-$j-ref.wav" "$label"
+  rendered "preset-$j" "$label" --preset "$(preset_file "$label")" -- "${uris[$j]}"
 done
 
 finish lv2-jalv
