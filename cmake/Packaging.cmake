@@ -1,8 +1,10 @@
 # Release packages, made by CPack from the release build into <build>/packages
 # (`cmake --build --preset release --target package`):
 #   quillfilter_<version>_amd64.deb         the plug-in: bundle and factory presets
+#   quillfilter-lv2_<version>_amd64.deb     the LV2 edition: its bundle (presets inside)
 #   quillfilter-tools_<version>_amd64.deb   quillrender and quillsignal, with man pages
-#   quillfilter-<version>-linux.tar.gz      the bundle, with every Linux architecture it was built with
+#   quillfilter-<version>-linux.tar.gz      the VST 3 bundle, with every Linux architecture it was built
+#                                           with, and the LV2 bundle
 #   quillfilter-<version>-windows-x64.zip   the windows preset's bundle
 #   quillfilter-<version>-windows-x64-setup.exe
 # The archives and the installer also hold the presets, README and LICENSE.
@@ -72,7 +74,12 @@ add_custom_command(OUTPUT "${QF_PACKAGE_FILES_DIR}/changelog.gz"
   VERBATIM)
 set(QF_TOOL_SUMMARY_quillrender "filter audio files through the quillfilter VST 3 plug-in")
 set(QF_TOOL_SUMMARY_quillsignal "write test signals for quillrender")
-foreach(tool quillrender quillsignal)
+# Only where the tools are built: a build of the module alone still configures.
+set(QF_PACKAGED_TOOLS "")
+if(QF_BUILD_TOOLS)
+  set(QF_PACKAGED_TOOLS quillrender quillsignal)
+endif()
+foreach(tool IN LISTS QF_PACKAGED_TOOLS)
   set(page "${QF_PACKAGE_FILES_DIR}/${tool}.1")
   add_custom_command(OUTPUT "${page}.gz"
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${QF_RELEASE_EPOCH}
@@ -94,17 +101,19 @@ endif()
 
 # What only the packages install (a plain `cmake --install` leaves them out):
 # documents, man pages and the tools.
-foreach(component plugin tools)
+foreach(component plugin tools lv2)
   set(package quillfilter)
-  if(component STREQUAL "tools")
-    set(package quillfilter-tools)
+  if(NOT component STREQUAL "plugin")
+    set(package quillfilter-${component})
   endif()
   install(FILES "${QF_PACKAGE_FILES_DIR}/copyright" "${QF_PACKAGE_FILES_DIR}/changelog.gz"
           DESTINATION share/doc/${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
-install(PROGRAMS "$<TARGET_FILE:quillrender>" "$<TARGET_FILE:quillsignal>"
-        DESTINATION bin COMPONENT tools EXCLUDE_FROM_ALL)
-install(FILES ${QF_MAN_PAGES} DESTINATION share/man/man1 COMPONENT tools EXCLUDE_FROM_ALL)
+if(QF_PACKAGED_TOOLS)
+  install(PROGRAMS "$<TARGET_FILE:quillrender>" "$<TARGET_FILE:quillsignal>"
+          DESTINATION bin COMPONENT tools EXCLUDE_FROM_ALL)
+  install(FILES ${QF_MAN_PAGES} DESTINATION share/man/man1 COMPONENT tools EXCLUDE_FROM_ALL)
+endif()
 
 set(CPACK_PACKAGE_NAME quillfilter)
 set(CPACK_PACKAGE_VENDOR ${QF_VENDOR_NAME})
@@ -121,7 +130,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 # Debian packages: one per component.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL plugin tools)
+set(CPACK_COMPONENTS_ALL plugin tools lv2)
 set(CPACK_COMPONENT_TOOLS_DEPENDS plugin)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -138,6 +147,16 @@ effect that mixes the input with the lowpass, bandpass and highpass outputs of
 one resonant second-order IIR section. Six automatable parameters: cutoff, Q
 and the four mixing coefficients. Hosts that scan /usr/lib/vst3 find it; its
 factory presets are in /usr/share/vst3/presets.")
+set(CPACK_DEBIAN_LV2_PACKAGE_NAME quillfilter-lv2)
+# As Debian's own LV2 plug-in packages (x42-plugins, swh-lv2) declare themselves.
+set(CPACK_DEBIAN_LV2_PACKAGE_PROVIDES lv2-plugin)
+set(CPACK_DEBIAN_LV2_DESCRIPTION "second-order IIR filter LV2 plug-in
+\"Fernstride 2nd-order IIR filter example\" by ${QF_VENDOR_NAME}: a mono LV2 audio
+effect that mixes the input with the lowpass, bandpass and highpass outputs of
+one resonant second-order IIR section, with the same numbers, bit for bit, as
+the VST 3 plug-in. Six control ports: cutoff, Q and the four mixing
+coefficients, and the factory presets. LV2 hosts (Ardour, Audacity, Qtractor,
+ecasound, jalv) find it in /usr/lib/lv2.")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME quillfilter-tools)
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "command-line host and test signals for the quillfilter plug-in
 quillrender filters audio files (WAV, FLAC, AIFF, ...) through the quillfilter

@@ -16,14 +16,15 @@
 #   SINGLE_FILE        where a copy of the module in the older single-file form goes
 #   VST3_USER_DIR      the user's VST 3 folder: environment variable, folder below it
 #   VST3_PREFIX_DIR    the VST 3 folder below an install prefix
+#   VST3_SYSTEM_DIRS   the system's VST 3 folders, where a tool looks for the bundle last
 #   PRESET_USER_DIR    the user's VST 3 preset folder: environment variable, folder below it
 #   PRESET_PREFIX_DIR  the VST 3 preset folder below an install prefix
 #   LV2_USER_DIR       the user's LV2 folder: environment variable, folder below it
 #                      (empty: no LV2 bundle on this platform)
 #   LV2_PREFIX_DIR     the LV2 folder below an install prefix
 set(QF_PLATFORM_KEYS BUNDLE_ARCH_DIR MODULE_SUFFIX MODULE_TYPE ENTRY_SOURCE EXTRA_SOURCES EXPORTS EXPORTS_BY
-    LINK_OPTIONS LINK_LIBRARIES CONTENTS_FILES SINGLE_FILE VST3_USER_DIR VST3_PREFIX_DIR PRESET_USER_DIR
-    PRESET_PREFIX_DIR LV2_USER_DIR LV2_PREFIX_DIR)
+    LINK_OPTIONS LINK_LIBRARIES CONTENTS_FILES SINGLE_FILE VST3_USER_DIR VST3_PREFIX_DIR VST3_SYSTEM_DIRS
+    PRESET_USER_DIR PRESET_PREFIX_DIR LV2_USER_DIR LV2_PREFIX_DIR)
 
 # Records one platform's entry as QF_<platform>_<KEY>.
 function(qf_platform name)
@@ -73,6 +74,7 @@ qf_platform(linux
   VST3_USER_DIR HOME .vst3
   # Hosts scan <prefix>/lib/vst3, never a multiarch library folder.
   VST3_PREFIX_DIR lib/vst3
+  VST3_SYSTEM_DIRS /usr/lib/vst3 /usr/local/lib/vst3
   PRESET_USER_DIR HOME .vst3/presets
   PRESET_PREFIX_DIR share/vst3/presets
   # Where lilv and the other LV2 hosts look (never a multiarch folder either).
@@ -99,6 +101,8 @@ qf_platform(windows
   SINGLE_FILE "${CMAKE_BINARY_DIR}/single-file/${QF_MODULE_NAME}.vst3"
   VST3_USER_DIR LOCALAPPDATA Programs/Common/VST3
   VST3_PREFIX_DIR "Common Files/VST3"
+  # Hosts find Common Files from the environment; the tools are not built for Windows.
+  VST3_SYSTEM_DIRS ""
   PRESET_USER_DIR USERPROFILE "Documents/VST3 Presets"
   PRESET_PREFIX_DIR "VST3 Presets")
 
@@ -115,6 +119,7 @@ qf_platform(macos
   CONTENTS_FILES "${QF_BUNDLE_INFO_DIR}/Info.plist" "${QF_BUNDLE_INFO_DIR}/PkgInfo"
   VST3_USER_DIR HOME Library/Audio/Plug-Ins/VST3
   VST3_PREFIX_DIR Library/Audio/Plug-Ins/VST3
+  VST3_SYSTEM_DIRS /Library/Audio/Plug-Ins/VST3
   PRESET_USER_DIR HOME Library/Audio/Presets
   PRESET_PREFIX_DIR Library/Audio/Presets)
 

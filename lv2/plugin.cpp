@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "dsp/engine.h"
 #include "dsp/flush_mode.h"
@@ -19,6 +20,7 @@ namespace {
 struct lv2Plugin {
   struct engine engine;
   float values[kParameterCount];           // what last reached the engine, by parameter data position
+  float seen[kParameterCount];             // each control port's value as the last run read it (NaN: none yet)
   const float* controls[kParameterCount];  // the hosts' control ports, by parameter position
   const float* input;
   float* output;
@@ -37,6 +39,7 @@ LV2_Handle lv2Instantiate(const LV2_Descriptor*, double rate, const char*, const
     p->values[k] = v;
     plugin_set_parameter(&p->engine, parameterInData[k].index, v);
   }
+  for (float& seen : p->seen) seen = std::numeric_limits<float>::quiet_NaN();
   plugin_reset(&p->engine);
   return p;
 }
@@ -60,21 +63,32 @@ void lv2Activate(LV2_Handle instance) {
   p->active = 1;
 }
 
-// Passes each control value that differs from what the engine has: NaN is
+// Passes a control value that differs from what the engine has: NaN is
 // skipped and the previous value kept, the rest clamped by the parameter's own
 // rule and narrowed to float, as the component treats a host's change.
+[[gnu::noinline]] void takeControl(lv2Plugin* p, int k, float control) {
+  const int at = static_cast<int>(parameterInfoToDataIndex[k]);
+  const ParameterData& record = parameterInData[at];
+  const double v = parameterAdjust(record, static_cast<double>(control));
+  if (std::isnan(v)) return;
+  // An unchanged value must not clear the filter's memory.
+  if (v == static_cast<double>(p->values[at])) return;
+  const float f = static_cast<float>(v);
+  p->values[at] = f;
+  plugin_set_parameter(&p->engine, record.index, f);
+}
+
+// Most runs read the values of the run before: one comparison per port then,
+// and no mapping. A value equal to the one seen last would come to the same
+// outcome again (the clamped value of a float is that float or a bound, both
+// exact in float), so only a different one, or NaN, goes further.
 void takeControls(lv2Plugin* p) {
   for (int k = 0; k < kParameterCount; ++k) {
     if (!p->controls[k]) continue;
-    const int at = static_cast<int>(parameterInfoToDataIndex[k]);
-    const ParameterData& record = parameterInData[at];
-    const double v = parameterAdjust(record, static_cast<double>(*p->controls[k]));
-    if (std::isnan(v)) continue;
-    // An unchanged value must not clear the filter's memory.
-    if (v == static_cast<double>(p->values[at])) continue;
-    const float f = static_cast<float>(v);
-    p->values[at] = f;
-    plugin_set_parameter(&p->engine, record.index, f);
+    const float control = *p->controls[k];
+    if (control == p->seen[k]) continue;
+    p->seen[k] = control;
+    takeControl(p, k, control);
   }
 }
 

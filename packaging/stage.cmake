@@ -1,7 +1,8 @@
 # Lays out an archive or the installer in cpack's staging folder
 # (CMAKE_INSTALL_PREFIX here), with the values of options.cmake:
 #   TGZ   quillfilter.vst3 (each Linux architecture the build's bundle carries, and aarch64 where
-#         the cross compiler is at hand), presets/, README.md, LICENSE
+#         the cross compiler is at hand), quillfilter.lv2 (the build's architecture), presets/,
+#         README.md, LICENSE
 #   ZIP   quillfilter.vst3 (Windows), VST3 Presets/, README.md, LICENSE
 #   NSIS  quillfilter.vst3 (Windows), presets/, README.md, LICENSE, as the installer takes them
 # Each presets folder holds <vendor>/<class name>/, laid out as in the user's
@@ -60,6 +61,11 @@ if(CPACK_GENERATOR STREQUAL "TGZ")
     file(COPY "${aarch64_build}/${QF_BUNDLE_NAME}/Contents/aarch64-linux" DESTINATION "${bundle}/Contents"
          USE_SOURCE_PERMISSIONS)
   endif()
+  # An LV2 bundle names one library for its plug-in, so it carries one
+  # architecture: the build's.
+  get_filename_component(lv2_bundle "${QF_LV2_BUNDLE_DIR}" NAME)
+  file(REMOVE_RECURSE "${stage}/${lv2_bundle}")
+  file(COPY "${QF_LV2_BUNDLE_DIR}/" DESTINATION "${stage}/${lv2_bundle}" USE_SOURCE_PERMISSIONS)
   set(presets presets)
 else()
   qf_build_preset(windows quillfilter qf_moduleinfo_json)

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything (release preset) and runs the demo: a five-second sine
-# sweep filtered by a lowpass into demo/out.wav, the filter's response drawn
-# into demo/response.svg (and demo/response.png when rsvg-convert is there)
-# and printed as a table of gains at octave frequencies, and the factory
-# presets' responses drawn into demo/presets.svg (and demo/presets.png).
-# Missing packages of tools/packages/*.txt are installed first.
+# Builds the plug-in and its tools (the demo preset: the release build in
+# build/release without the tests, which tools/test-all.sh adds) and runs the
+# demo: a five-second sine sweep filtered by a lowpass into demo/out.wav, the
+# filter's response drawn into demo/response.svg (and demo/response.png when
+# rsvg-convert is there) and printed as a table of gains at octave
+# frequencies, and the factory presets' responses drawn into demo/presets.svg
+# (and demo/presets.png). Missing packages of tools/packages/demo.txt (only
+# those) are installed first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/lib.sh
 
-install_packages
-echo "Building (release preset)..."
-build_preset release || { echo "demo: the build failed" >&2; exit 1; }
+install_packages tools/packages/demo.txt
+echo "Building (demo preset)..."
+build_preset demo || { echo "demo: the build failed" >&2; exit 1; }
 
 bin=build/release/bin
 mkdir -p demo

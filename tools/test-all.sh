@@ -2,7 +2,9 @@
 # Runs every test suite: the release build, the sanitizer builds, then each
 # script in tools/suites/ (cross builds, fuzzers, stress runs, other systems).
 # Each part ends with a line "NAME: N passed, N failed" (a part without one
-# counts as one failure); the last line adds them up. Exits non-zero on any failure.
+# counts as one failure); a part that leaves something out prints a line
+# "skipped: NAME: WHY", and the last lines list those before the total, which
+# adds the parts up. Exits non-zero on any failure.
 #   PRESETS  the presets to run (default: release debug tsan); when set, no suites run
 #   JOBS     parallel build and test jobs (default: the number of processors)
 # Missing packages of tools/packages/*.txt are installed first.
@@ -12,8 +14,9 @@ source tools/lib.sh
 
 install_packages || exit 1
 
-passed=0
-failed=0
+total_passed=0
+total_failed=0
+skipped=()
 status=0
 
 # part NAME COMMAND [ARG ...]: runs one part, shows its output, adds up its summary line.
@@ -25,9 +28,10 @@ part() {
   "$@" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   counts=$(summary_counts "$log")
+  mapfile -t -O ${#skipped[@]} skipped < <(sed -n 's/^skipped: //p' "$log")
   rm -f "$log"
-  passed=$((passed + ${counts% *}))
-  failed=$((failed + ${counts#* }))
+  total_passed=$((total_passed + ${counts% *}))
+  total_failed=$((total_failed + ${counts#* }))
   [ "${counts#* }" -eq 0 ] || status=1
   echo "=== $name: $((SECONDS - start)) s"
 }
@@ -43,5 +47,9 @@ if [ -z "${PRESETS:-}" ]; then
   done
 fi
 
-echo "total: $passed passed, $failed failed"
+if [ ${#skipped[@]} -gt 0 ]; then
+  echo "left out (${#skipped[@]}):"
+  printf '  %s\n' "${skipped[@]}"
+fi
+echo "total: $total_passed passed, $total_failed failed, ${#skipped[@]} skipped"
 exit $status

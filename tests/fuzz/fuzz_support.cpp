@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/hostkit/build_bundle.h"
 #include "tools/hostkit/plugin_host.h"
 
 using namespace vst3;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/hostkit/memory_stream.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 #include "vst3/vst3.h"
 
 // Every target defines this; libFuzzer or the replay driver calls it.

@@ -11,7 +11,7 @@
 
 #include "product_config.h"
 #include "tests/lv2/lv2_host.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 
 namespace {
 

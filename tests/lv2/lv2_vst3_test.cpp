@@ -14,11 +14,12 @@
 
 #include "params/parameters.h"
 #include "tests/lv2/lv2_host.h"
+#include "tools/hostkit/build_bundle.h"
 #include "tools/hostkit/module_loader.h"
 #include "tools/hostkit/param_changes.h"
 #include "tools/hostkit/plugin_host.h"
-#include "tools/hostkit/product_sheet.h"
 #include "tools/preset/factory_presets.h"
+#include "tools/sheet/product_sheet.h"
 
 using namespace vst3;
 

@@ -20,7 +20,7 @@
 #include "tools/hostkit/mono_block.h"
 #include "tools/hostkit/param_changes.h"
 #include "tools/hostkit/plugin_host.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 
 #include "tests/module/module_fixture.h"
 #include "tools/hostkit/plugin_host.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 
 inline uint64_t bitsOf(double v) { return std::bit_cast<uint64_t>(v); }
 

@@ -11,7 +11,7 @@
 #endif
 
 #include "tests/module/module_fixture.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/module/module_fixture.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 
 using namespace vst3;
 

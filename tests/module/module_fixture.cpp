@@ -1,5 +1,6 @@
 #include "tests/module/module_fixture.h"
 
+#include "tools/hostkit/build_bundle.h"
 #include "tools/hostkit/plugin_host.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "tools/hostkit/build_bundle.h"
 #include "tools/hostkit/plugin_host.h"
 
 using namespace vst3;

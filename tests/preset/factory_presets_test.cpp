@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 
+#include "tools/hostkit/build_bundle.h"
 #include "tools/preset/factory_presets.h"
 #include "tools/preset/preset_host.h"
 #include "tools/render/response.h"

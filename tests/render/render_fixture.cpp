@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "tools/hostkit/build_bundle.h"
 #include "tools/hostkit/param_changes.h"
 
 extern char** environ;
@@ -32,7 +33,8 @@ std::vector<unsigned char> readFileBytes(const std::string& path) {
   return std::vector<unsigned char>(text.begin(), text.end());
 }
 
-ToolRun runProgram(const std::string& program, const std::vector<std::string>& args) {
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>* env) {
   char outName[] = "/tmp/qf-render-out-XXXXXX", errName[] = "/tmp/qf-render-err-XXXXXX";
   const int outFd = mkstemp(outName), errFd = mkstemp(errName);
   posix_spawn_file_actions_t actions;
@@ -43,9 +45,14 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (env) {
+    for (const std::string& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
   pid_t pid;
   ToolRun run{-1, {}, {}};
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env ? envp.data() : environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -16,8 +16,10 @@ struct ToolRun {
   std::string out, err;
 };
 
-// Runs a program from the build with these arguments (no shell expansion of them).
-ToolRun runProgram(const std::string& program, const std::vector<std::string>& args);
+// Runs a program from the build with these arguments (no shell expansion of
+// them), in this process's environment or, when given, in exactly `env`.
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>* env = nullptr);
 // quillrender with --plugin set to the bundle under test.
 ToolRun runRender(std::vector<std::string> args);
 

@@ -46,3 +46,11 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the factory did not compile with values at the limits:\n${out}")
 endif()
 message(STATUS "vendor settings: too long and quoted values refused, values at the limits built")
+
+# The module alone, without the host-side tools: the packaging rules name the
+# tools only where they are built.
+configure_case(module_alone "-DQF_BUILD_TOOLS=OFF")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "configuring without the tools failed (exit ${rc}):\n${out}")
+endif()
+message(STATUS "a build of the module alone configures")

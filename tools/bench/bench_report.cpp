@@ -91,6 +91,18 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
     std::printf("| %d | %.1f | %.3f | %.1f | %.1f | %.3f | %.3f | %.1f | %.1f | %.1f |\n", size, p, p / size, l, j,
                 p / l, p / j, t("cutoff" + n(size)), t("six" + n(size)), t("silence" + n(size)));
   }
+  std::printf(
+      "\nthe LV2 edition: run() per call through its descriptor, controls unchanged, beside the VST 3 process call "
+      "and the limit loop\n\n");
+  std::printf(
+      "| block | run /call | run /sample | process /call | limit /call | run / limit | run / process | "
+      "run with 1 Cutoff change /call |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (int32_t size : kBlockSizes) {
+    const double r = t("lv2" + n(size)), p = t("plugin" + n(size)), l = t("limit" + n(size));
+    std::printf("| %d | %.1f | %.3f | %.1f | %.1f | %.3f | %.3f | %.1f |\n", size, r, r / size, p, l, r / l, r / p,
+                t("lv2_cutoff" + n(size)));
+  }
   const double rate = t("limit/4096") / 4096.0;
   const double fixed = t("plugin/16") - 16.0 * rate;
   const double fixedFlush = t("plugin_hostftz/16") - 16.0 * rate;
@@ -190,6 +202,11 @@ void printSummary(const Collector& c, int rounds, double caseTime) {
   goal("plug-in / limit at 512", t("plugin/512") / t("limit/512"), 1.05, "×");
   goal("plug-in / limit at 4096", t("plugin/4096") / t("limit/4096"), 1.02, "×");
   goal("plug-in / JUCE IIR at 512", t("plugin/512") / t("juce/512"), 1.03, "×");
+  goal("LV2 run / limit at 512", t("lv2/512") / t("limit/512"), 1.02, "×");
+  for (int32_t size : kBlockSizes) {
+    const std::string what = "LV2 run / process call at " + std::to_string(size);
+    goal(what.c_str(), t("lv2" + n(size)) / t("plugin" + n(size)), 1.0, "×");
+  }
   goal("fixed cost − floor (FTZ/DAZ clear)", fixed - floor, 15.0, " ns");
   goal("fixed cost − floor (FTZ/DAZ set)", fixedFlush - floorFlush, 15.0, " ns");
   goal("one Cutoff change, extra", cutoffExtra, 80.0, " ns");

@@ -1,7 +1,8 @@
 // Speed of the whole process call, made as a host makes it (the bundle loaded
 // through its exported entry points, the component driven through its
 // tables), against the bare recurrence, JUCE's IIR filter on the same samples
-// and coefficients, and the least work that any process call must do.
+// and coefficients, the least work that any process call must do, and the
+// LV2 edition's run() from its own bundle.
 //
 // The cases run interleaved, one after the other, in several rounds; the
 // summary gives the median of the rounds for each case, and the ratios.
@@ -18,10 +19,11 @@
 
 #include "tools/bench/bench_setting.h"
 #include "tools/bench/process_bench.h"
+#include "tools/hostkit/build_bundle.h"
 #include "tools/hostkit/memory_stream.h"
 #include "tools/hostkit/mono_block.h"
 #include "tools/hostkit/param_changes.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 
 using namespace vst3;
 
@@ -41,6 +43,12 @@ bool open(HostedComponent* instance, bool busesActive) {
   if (instance->create(bench->module.factory(), sheet::componentClass.cid, setup, &error)) return true;
   std::fprintf(stderr, "%s\n", error.c_str());
   return false;
+}
+
+// The LV2 bundle: $QUILLFILTER_LV2_BUNDLE, otherwise the one this build produced.
+std::string lv2Bundle() {
+  const char* env = std::getenv("QUILLFILTER_LV2_BUNDLE");
+  return env && *env ? env : QF_LV2_BUNDLE_DIR;
 }
 
 // Takes "--name=value" out of argv before Google Benchmark sees it.
@@ -76,6 +84,16 @@ void checkSameOutput() {
   const bool sameEngine = std::memcmp(ours.data(), limit.data(), 512 * sizeof(float)) == 0;
   std::fprintf(stderr, "output of one block from rest: plug-in %s the engine, %s JUCE's filter\n",
                sameEngine ? "matches" : "DIFFERS FROM", sameJuce ? "matches" : "DIFFERS FROM");
+  if (!bench->lv2) return;
+  std::string error;
+  Lv2Instance* fresh = lv2InstanceCreate(lv2Bundle(), QF_LV2_URI, kBenchRate, kBenchValues, &error);
+  if (!fresh) return;
+  std::vector<float> lv2(512);
+  lv2InstanceConnectAudio(fresh, bench->input.data(), lv2.data());
+  lv2InstanceRun(fresh, 512);
+  lv2InstanceDestroy(fresh);
+  std::fprintf(stderr, "output of one block from rest: LV2 run() %s the plug-in's process call\n",
+               std::memcmp(ours.data(), lv2.data(), 512 * sizeof(float)) == 0 ? "matches" : "DIFFERS FROM");
 }
 
 }  // namespace
@@ -108,8 +126,10 @@ int main(int argc, char** argv) {
                              open(&bench->state, true);
   if (!bench->pluginAvailable)
     std::fprintf(stderr, "no component from %s (%s): measuring the peers only\n", bundle.c_str(), error.c_str());
-  else
-    checkSameOutput();
+  bench->lv2 = lv2InstanceCreate(lv2Bundle(), QF_LV2_URI, kBenchRate, kBenchValues, &error);
+  if (bench->lv2) bench->lv2Changing = lv2InstanceCreate(lv2Bundle(), QF_LV2_URI, kBenchRate, kBenchValues, &error);
+  if (!bench->lv2Changing) std::fprintf(stderr, "no LV2 instance (%s): measuring without it\n", error.c_str());
+  if (bench->pluginAvailable) checkSameOutput();
 
   using Fn = std::function<void(benchmark::State&)>;
   std::vector<std::pair<std::string, Fn>> cases;
@@ -117,6 +137,10 @@ int main(int argc, char** argv) {
     const std::string n = "/" + std::to_string(size);
     cases.emplace_back("limit" + n, [size](benchmark::State& st) { caseLimit(st, size); });
     cases.emplace_back("juce" + n, [size](benchmark::State& st) { caseJuce(st, size); });
+    if (bench->lv2Changing) {
+      cases.emplace_back("lv2" + n, [size](benchmark::State& st) { caseLv2(st, size); });
+      cases.emplace_back("lv2_cutoff" + n, [size](benchmark::State& st) { caseLv2Cutoff(st, size); });
+    }
     if (!bench->pluginAvailable) continue;
     cases.emplace_back("plugin" + n, [size](benchmark::State& st) { casePlugin(st, size, false); });
     cases.emplace_back("cutoff" + n, [size](benchmark::State& st) { caseChanges(st, size, 1); });
@@ -168,5 +192,7 @@ int main(int argc, char** argv) {
   printSummary(collector, rounds, caseTime);
   benchmark::Shutdown();
   jucePeerDestroy(bench->juce);
+  lv2InstanceDestroy(bench->lv2);
+  lv2InstanceDestroy(bench->lv2Changing);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "dsp/engine.h"
 #include "tools/bench/juce_peer.h"
 #include "tools/bench/limit_loop.h"
+#include "tools/bench/lv2_instance.h"
 #include "tools/hostkit/plugin_host.h"
 
 inline constexpr int32_t kBlockSizes[] = {1, 16, 64, 512, 4096};
@@ -32,6 +33,8 @@ struct Bench {
   std::vector<float> output;
   engine coefficients{};  // the same section, computed by the engine itself
   JucePeer* juce = nullptr;
+  Lv2Instance* lv2 = nullptr;          // the LV2 edition, controls unchanged
+  Lv2Instance* lv2Changing = nullptr;  // the LV2 edition, Cutoff changed every run
   alignas(64) std::atomic<uint8_t> floorLock{0};
 };
 extern Bench* bench;
@@ -45,6 +48,8 @@ void caseChanges(benchmark::State& st, int32_t count, int params);
 void caseSilence(benchmark::State& st, int32_t count);
 void caseLimit(benchmark::State& st, int32_t count);
 void caseJuce(benchmark::State& st, int32_t count);
+void caseLv2(benchmark::State& st, int32_t count);
+void caseLv2Cutoff(benchmark::State& st, int32_t count);
 void caseStateRoundTrip(benchmark::State& st);
 // The floor around a block of the bare recurrence: the least any process call can be.
 void mandatoryFloorBlock(std::atomic<uint8_t>* lock, LimitState* filter, const float* in, float* out, int32_t count);

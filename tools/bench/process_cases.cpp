@@ -1,14 +1,15 @@
 // The cases of process_bench that run call after call: the plug-in's process
 // call with and without parameter changes and when not ready, the bare
 // recurrence, JUCE's filter, the floor any process call must pay, and a state
-// round trip.
+// round trip; the LV2 edition's run() beside them.
+#include "params/parameters.h"
 #include "tests/common/fp_register.h"
 #include "tools/bench/bench_setting.h"
 #include "tools/bench/process_bench.h"
 #include "tools/hostkit/memory_stream.h"
 #include "tools/hostkit/mono_block.h"
 #include "tools/hostkit/param_changes.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 
 using namespace vst3;
 
@@ -131,6 +132,32 @@ void caseLimit(benchmark::State& st, int32_t count) {
 void caseJuce(benchmark::State& st, int32_t count) {
   for (auto _ : st) {
     jucePeerProcess(bench->juce, bench->input.data(), bench->output.data(), count);
+    benchmark::ClobberMemory();
+  }
+}
+
+// run() over the same block with the controls unchanged, as a host calls it
+// between control edits.
+void caseLv2(benchmark::State& st, int32_t count) {
+  lv2InstanceConnectAudio(bench->lv2, bench->input.data(), bench->output.data());
+  for (auto _ : st) {
+    lv2InstanceRun(bench->lv2, static_cast<uint32_t>(count));
+    benchmark::ClobberMemory();
+  }
+}
+
+// run() with a new Cutoff before every call: the plain images of the
+// normalized values the VST 3 case sends, so that both recompute the same way.
+void caseLv2Cutoff(benchmark::State& st, int32_t count) {
+  float cutoffs[64];
+  for (uint32_t i = 0; i < 64; ++i)
+    cutoffs[i] = static_cast<float>(parameterMap(parameterInData[0], changingValue(i, 0)));
+  lv2InstanceConnectAudio(bench->lv2Changing, bench->input.data(), bench->output.data());
+  float* cutoff = lv2InstanceControl(bench->lv2Changing, 0);
+  uint32_t blockIndex = 0;
+  for (auto _ : st) {
+    *cutoff = cutoffs[++blockIndex % 64];
+    lv2InstanceRun(bench->lv2Changing, static_cast<uint32_t>(count));
     benchmark::ClobberMemory();
   }
 }

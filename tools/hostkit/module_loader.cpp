@@ -11,18 +11,45 @@
 #include <unistd.h>
 #endif
 
-std::string bundlePath() {
+// The program's own file, where the system tells it (as Linux does).
+static std::filesystem::path programPath() {
+  std::error_code ec;
+#if defined(__linux__)
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return program;
+#endif
+  return {};
+}
+
+std::vector<std::string> bundleCandidates() {
+  std::vector<std::string> candidates;
+  const std::filesystem::path program = programPath();
+  if (!program.empty()) {
+    const std::filesystem::path above = program.parent_path().parent_path();
+    candidates.push_back((above / QF_PREFIX_VST3_DIR / QF_BUNDLE_NAME).string());
+    candidates.push_back((above / QF_BUNDLE_NAME).string());
+  }
+  const char* user = std::getenv(QF_VST3_USER_ENV);
+  if (user && *user)
+    candidates.push_back((std::filesystem::path(user) / QF_VST3_USER_SUBDIR / QF_BUNDLE_NAME).string());
+  // The system's folders, separated by ':'.
+  const std::string system = QF_VST3_SYSTEM_DIRS;
+  for (std::string::size_type at = 0; at < system.size();) {
+    std::string::size_type end = system.find(':', at);
+    if (end == std::string::npos) end = system.size();
+    if (end > at) candidates.push_back(system.substr(at, end - at) + "/" QF_BUNDLE_NAME);
+    at = end + 1;
+  }
+  return candidates;
+}
+
+std::string findBundle() {
   const char* env = std::getenv("QUILLFILTER_BUNDLE");
   if (env && *env) return env;
-  // A program installed in <prefix>/bin uses the bundle installed in the same
-  // prefix (where the system tells the program's own path, as Linux does).
   std::error_code ec;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const std::filesystem::path installed = program.parent_path().parent_path() / QF_PREFIX_BUNDLE_DIR;
-    if (std::filesystem::is_directory(installed, ec)) return installed.string();
-  }
-  return QF_BUNDLE_DIR;
+  for (const std::string& candidate : bundleCandidates())
+    if (std::filesystem::exists(candidate, ec)) return candidate;
+  return "";
 }
 
 std::string bundleModulePath(const std::string& bundle) {

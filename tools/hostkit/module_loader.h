@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "vst3/interfaces.h"
 
@@ -15,10 +16,16 @@ struct LoadedModule {
   bool (*moduleExit)() = nullptr;
 };
 
-// The bundle under test or in use: $QUILLFILTER_BUNDLE; for a program installed
-// in <prefix>/bin, the bundle installed in that prefix; otherwise the one this
-// build produced.
-std::string bundlePath();
+// Where a program looks for the bundle when it is given none, in this order:
+// the bundle installed with the program (in the VST 3 folder of the prefix
+// whose bin/ holds it, e.g. /usr/lib/vst3 for /usr/bin); the bundle beside
+// the program's folder (a build folder's layout); the user's VST 3 folder;
+// the system's VST 3 folders. Only the environment and the program's own
+// place are asked: no build folder is compiled in.
+std::vector<std::string> bundleCandidates();
+// $QUILLFILTER_BUNDLE when it is set (whether or not it exists: it was asked
+// for), else the first candidate that exists, or "" when none does.
+std::string findBundle();
 // The module file inside a bundle folder (on Windows, a single-file module is
 // its own module file).
 std::string bundleModulePath(const std::string& bundle);

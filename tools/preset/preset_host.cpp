@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "tools/hostkit/param_changes.h"
-#include "tools/hostkit/product_sheet.h"
 #include "tools/hostkit/uid_text.h"
+#include "tools/sheet/product_sheet.h"
 
 using namespace vst3;
 

@@ -53,7 +53,13 @@ int run(const Options& o) {
   std::vector<unsigned char> preset;
   if (!o.preset.empty()) preset = readPreset(o.preset);
 
-  Plugin plugin(o.plugin.empty() ? bundlePath() : o.plugin);
+  std::string bundle = o.plugin.empty() ? findBundle() : o.plugin;
+  if (bundle.empty()) {
+    std::string looked;
+    for (const std::string& candidate : bundleCandidates()) looked += "\n  " + candidate;
+    throw Failure(exitPlugin, "no quillfilter.vst3 found; looked for" + looked + "\nName one with --plugin PATH.");
+  }
+  Plugin plugin(bundle);
   if (!o.preset.empty()) plugin.loadPreset(preset, o.preset);
   for (size_t i = 0; i < paramOptions.size(); ++i)
     if (o.settings[i]) plugin.setValue(static_cast<int>(i), *o.settings[i]);

@@ -127,7 +127,10 @@ int parseOptions(int argc, char** argv, Options* o) {
           ->type_name("HZ")
           ->check(within(8000, 384000, "Hz"));
   app.add_option("--plugin", o->plugin,
-                 "quillfilter.vst3 bundle to load (default: the one installed with the program, or this build's)")
+                 "quillfilter.vst3 bundle to load; without it, $QUILLFILTER_BUNDLE\n"
+                 "if set, else the first found of: the bundle installed with\n"
+                 "the program (../lib/vst3 from its folder), the one beside its\n"
+                 "folder (a build folder), ~/.vst3, /usr/lib/vst3, /usr/local/lib/vst3")
       ->type_name("PATH");
 
   try {

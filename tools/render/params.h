@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 
 struct ParamOption {
   const char* option;   // command-line name, also used in --automate

@@ -31,11 +31,12 @@
 #include <thread>
 #include <vector>
 
+#include "tools/hostkit/build_bundle.h"
 #include "tools/hostkit/memory_stream.h"
 #include "tools/hostkit/mono_block.h"
 #include "tools/hostkit/param_changes.h"
 #include "tools/hostkit/plugin_host.h"
-#include "tools/hostkit/product_sheet.h"
+#include "tools/sheet/product_sheet.h"
 #include "vst3/vst3.h"
 
 using namespace vst3;

@@ -7,7 +7,10 @@ set -u -o pipefail
 cd "$(dirname "$0")/../.."
 source tools/lib.sh
 
-start=$SECONDS
-build_preset aarch64 || exit 1
-echo "aarch64: build $((SECONDS - start)) s"
-test_preset aarch64
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if check "aarch64 build" build_preset aarch64; then
+  test_preset aarch64 | tee "$log"
+  add_counts "$log"
+fi
+suite_summary aarch64

@@ -14,12 +14,10 @@ source tools/lib.sh
 seconds=${FUZZ_SECONDS:-30}
 targets=${FUZZ_TARGETS:-state text process sequence preset lv2}
 forks=${FUZZ_FORKS:-1}
-passed=0
-failed=0
 
-if ! build_preset fuzz; then
-  echo "fuzz: 0 passed, 1 failed"
-  exit 1
+if ! check "fuzz build" build_preset fuzz; then
+  suite_summary fuzz
+  exit
 fi
 
 # Streams may claim lengths no allocator can give: the module must see the
@@ -45,13 +43,10 @@ for name in $targets; do
     execs=$(grep -oE '^#[0-9]+' "$out" | tail -1 | tr -d '#')
   fi
   if [ "$rc" -eq 0 ]; then
-    echo "fuzz $name: ok, ${execs:-?} executions, ${rate:-?} per second, ${seconds} s"
-    passed=$((passed + 1))
+    pass "fuzz $name: ${execs:-?} executions, ${rate:-?} per second, ${seconds} s"
   else
-    echo "fuzz $name: FAILED (exit $rc), ${execs:-?} executions; log $out, inputs in $crashes"
+    fail "fuzz $name" "exit $rc, ${execs:-?} executions; log $out, inputs in $crashes"
     grep -E 'check failed|ERROR:|SUMMARY:|runtime error' "$out" | head -5
-    failed=$((failed + 1))
   fi
 done
-echo "fuzz: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+suite_summary fuzz

@@ -8,22 +8,8 @@ set -u -o pipefail
 cd "$(dirname "$0")/../.."
 source tools/lib.sh
 
-start=$SECONDS
-passed=0
-failed=0
 bundle=build/macos/quillfilter.vst3
 exports=_GetPluginFactory,_bundleEntry,_bundleExit,_TCharToD
-
-check() {
-  local name=$1
-  shift
-  if cmake "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "macos $name: FAILED"
-    failed=$((failed + 1))
-  fi
-}
 
 # The build machine's search variables must not reach the Darwin compile and
 # link: the preset is configured and built afresh (a few seconds) with
@@ -38,23 +24,18 @@ for header in bit cmath cstdarg cstddef cstdint cstdio cstdlib cstring dlfcn.h m
 done
 rm -rf build/macos
 if LIBRARY_PATH=$stray/missing CPATH=$stray/include C_INCLUDE_PATH=$stray/include \
-   CPLUS_INCLUDE_PATH=$stray/include build_preset macos; then
-  passed=$((passed + 1))
-  check layout -DLIPO=llvm-lipo-19 -DBUNDLE=$bundle -DARCHS=x86_64,arm64 -DNINJA=ninja -DBUILD_DIR=build/macos \
+   CPLUS_INCLUDE_PATH=$stray/include check "macos build with stray search variables" build_preset macos; then
+  check layout cmake -DLIPO=llvm-lipo-19 -DBUNDLE=$bundle -DARCHS=x86_64,arm64 -DNINJA=ninja -DBUILD_DIR=build/macos \
     -P tests/macos/check_macos_layout.cmake
   # Both slices of the module's objects keep separate products and sums (clang
   # fuses within expressions unless told not to).
   objects=$(find build/macos -path '*/CMakeFiles/*' -name '*.o' | tr '\n' '|')
-  check "no fused multiply-add" -DOBJDUMP=llvm-objdump-19 -DOBJDUMP_OPTIONS=--arch=all "-DOBJECTS=$objects" \
+  check "no fused multiply-add" cmake -DOBJDUMP=llvm-objdump-19 -DOBJDUMP_OPTIONS=--arch=all "-DOBJECTS=$objects" \
     -P tests/module/check_no_fused_multiply_add.cmake
-  check "contraction off" -DCOMMANDS=build/macos/compile_commands.json -P tests/module/check_fp_contract.cmake
+  check "contraction off" cmake -DCOMMANDS=build/macos/compile_commands.json -P tests/module/check_fp_contract.cmake
   for slice in x86_64:10.13 arm64:11.0; do
-    check "${slice%%:*}" -DOBJDUMP=llvm-objdump-19 -DMODULE=$bundle/Contents/MacOS/quillfilter \
+    check "${slice%%:*}" cmake -DOBJDUMP=llvm-objdump-19 -DMODULE=$bundle/Contents/MacOS/quillfilter \
       -DARCH="${slice%%:*}" -DMINOS="${slice##*:}" -DEXPORTS=$exports -P tests/macos/check_macos_bundle.cmake
   done
-else
-  failed=$((failed + 1))
 fi
-echo "macos: build and checks $((SECONDS - start)) s"
-echo "macos: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+suite_summary macos

@@ -21,8 +21,6 @@ root=$PWD
 work=$root/build/mutants
 src=$work/src
 bld=$work/build
-passed=0
-failed=0
 mutated=""  # the copy's file that holds a mutant right now
 
 # The copy is put back however the run ends; the working tree is never touched.
@@ -156,24 +154,24 @@ build_copy() {
 
 start=$SECONDS
 if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  echo "mutants: not a git work tree; the copy is made from the files git knows"
-  echo "mutants: 0 passed, 1 failed"
-  exit 1
+  fail "mutants" "not a git work tree; the copy is made from the files git knows"
+  suite_summary mutants
+  exit
 fi
 sync_copy
 if ! cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BUILD_BENCH=OFF \
      -DQF_BUILD_HOST_TESTS=OFF >"$work/configure.log" 2>&1 || ! build_copy; then
   cat "$work/configure.log" "$work/build.log" 2>/dev/null | tail -40
-  echo "mutants: the unchanged copy does not build"
-  echo "mutants: 0 passed, 1 failed"
-  exit 1
+  fail "mutants" "the unchanged copy does not build"
+  suite_summary mutants
+  exit
 fi
 # The unchanged copy must pass what the mutants are judged by.
 if ! ctest --test-dir "$bld" -R "$component|$controller|$state" -j "$jobs" --timeout 60 >"$work/baseline.log" 2>&1; then
   grep -E 'Failed|Timeout|\*\*\*' "$work/baseline.log" | head -20
-  echo "mutants: the unchanged copy fails its tests"
-  echo "mutants: 0 passed, 1 failed"
-  exit 1
+  fail "mutants" "the unchanged copy fails its tests"
+  suite_summary mutants
+  exit
 fi
 echo "mutants: copy built and checked in $((SECONDS - start)) s"
 
@@ -184,8 +182,7 @@ for i in "${!names[@]}"; do
   content=$(<"$src/$file")
   rest=${content/"$old"/}
   if [[ $content != *"$old"* || $rest == *"$old"* ]]; then
-    echo "  $name: FAILED: the text to change is not in $file exactly once; update the table"
-    failed=$((failed + 1))
+    fail "$name" "the text to change is not in $file exactly once; update the table"
     continue
   fi
   mutated=$file
@@ -193,8 +190,7 @@ for i in "${!names[@]}"; do
   log=$work/$name.log
   if ! build_copy; then
     restore
-    echo "  $name: FAILED: the mutant does not build (see $work/build.log); update the table"
-    failed=$((failed + 1))
+    fail "$name" "the mutant does not build (see $work/build.log); update the table"
     continue
   elif ctest --test-dir "$bld" -R "${tests[$i]}" -j "$jobs" --timeout 60 "${stop[@]}" >"$log" 2>&1; then
     caught=""
@@ -208,23 +204,17 @@ for i in "${!names[@]}"; do
   took=$((SECONDS - t0))
   if [ -n "$reason" ]; then
     if [ -z "$caught" ]; then
-      echo "  $name: equivalent, survives as expected (${took} s): $reason"
-      passed=$((passed + 1))
+      pass "$name: equivalent, survives as expected (${took} s): $reason"
     else
-      echo "  $name: FAILED: listed as equivalent, but caught by $caught"
-      failed=$((failed + 1))
+      fail "$name" "listed as equivalent, but caught by $caught"
     fi
   elif [ -n "$caught" ]; then
-    echo "  $name: caught by $caught (${took} s)"
-    passed=$((passed + 1))
+    pass "$name: caught by $caught (${took} s)"
   else
-    echo "  $name: FAILED: no test notices it ($file: '${old%%$'\n'*}' -> '${new%%$'\n'*}')"
-    failed=$((failed + 1))
+    fail "$name" "no test notices it ($file: '${old%%$'\n'*}' -> '${new%%$'\n'*}')"
   fi
 done
 # Leave the copy's build in line with the sources again.
 build_copy || true
 
-echo "mutants: $((SECONDS - start)) s in all"
-echo "mutants: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+suite_summary mutants

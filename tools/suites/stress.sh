@@ -9,24 +9,19 @@ source tools/lib.sh
 
 seconds=${STRESS_SECONDS:-30}
 tsan_seconds=${STRESS_TSAN_SECONDS:-10}
-passed=0
-failed=0
 
+# The run's own report is shown whatever its outcome.
 run() {
   local preset=$1 time=$2
-  if ! build_preset "$preset" quillfilter_stress; then
-    failed=$((failed + 1))
-    return
-  fi
+  check "stress build ($preset)" build_preset "$preset" quillfilter_stress || return
   echo "stress ($preset, ${time} s):"
   if TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" "build/$preset/tools/stress/quillfilter_stress" "$time"; then
-    passed=$((passed + 1))
+    pass "stress run ($preset)"
   else
-    failed=$((failed + 1))
+    fail "stress run ($preset)"
   fi
 }
 
 run release "$seconds"
-[ "$tsan_seconds" != 0 ] && run tsan "$tsan_seconds"
-echo "stress: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+if [ "$tsan_seconds" != 0 ]; then run tsan "$tsan_seconds"; else skip stress "the ThreadSanitizer run (STRESS_TSAN_SECONDS=0)"; fi
+suite_summary stress

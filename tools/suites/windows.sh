@@ -7,7 +7,6 @@ set -u -o pipefail
 cd "$(dirname "$0")/../.."
 source tools/lib.sh
 
-start=$SECONDS
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillfilter-windows.XXXXXX")
 export QF_WINEPREFIX="$tmp/prefix"
 cleanup() {
@@ -16,9 +15,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-build_preset windows || exit 1
-echo "windows: build $((SECONDS - start)) s"
-# Make the prefix now, so that its first boot does not fall into the first
-# test program's listing of its tests.
-cmake/wine-run.sh "$QF_WINEPREFIX" cmd /c exit 0 || exit 1
-test_preset windows
+# The prefix is made before the tests, so that its first boot does not fall
+# into the first test program's listing of its tests.
+if check "windows build" build_preset windows &&
+   check "fresh wine prefix" cmake/wine-run.sh "$QF_WINEPREFIX" cmd /c exit 0; then
+  test_preset windows | tee "$tmp/ctest.log"
+  add_counts "$tmp/ctest.log"
+fi
+suite_summary windows

@@ -1,7 +1,9 @@
 // What a host is told about quillfilter: its classes, vendor and version, the
 // six parameters, the state format and the sample rates it accepts. This is
 // the host side's own copy of those facts, written out and never taken from
-// the product's headers: the tests hold the module to it.
+// the product's headers. The shipped tools (quillrender, the preset writer)
+// take their parameter facts from here; the tests share it and hold the
+// module to it.
 #pragma once
 
 #include <array>
