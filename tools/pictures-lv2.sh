@@ -6,7 +6,7 @@
 # and is stopped by its process ID. Run it after a change to the ports'
 # names, ranges or defaults and commit what it writes.
 #   tools/pictures-lv2.sh [OUT.png]     build, then take the picture (default docs/images/jalv-controls.png)
-# Needs the packages of tools/packages/base.txt, hosts.txt and pictures.txt.
+# Needs the packages of tools/packages/demo.txt, hosts.txt and pictures.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs/images/jalv-controls.png}")

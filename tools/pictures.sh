@@ -7,8 +7,8 @@
 # preset compares the committed SVGs with what the build draws.
 #   tools/pictures.sh                                    build, then draw into docs/images
 #   tools/pictures.sh --draw QUILLRENDER BUNDLE OUTDIR   draw the SVGs only (the test's way)
-# Needs the packages of tools/packages/base.txt and render.txt (and for the
-# screenshot hosts.txt and pictures.txt).
+# Needs the packages of tools/packages/demo.txt (and for the screenshot
+# hosts.txt and pictures.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +28,7 @@ fi
 
 source tools/lib.sh
 command -v rsvg-convert >/dev/null 2>&1 ||
-  { echo "pictures: rsvg-convert is missing (package librsvg2-bin, tools/packages/render.txt)" >&2; exit 1; }
+  { echo "pictures: rsvg-convert is missing (package librsvg2-bin, tools/packages/demo.txt)" >&2; exit 1; }
 build_preset release quillfilter quillrender || exit 1
 out=docs/images
 draw build/release/bin/quillrender build/release/quillfilter.vst3 "$out"
