@@ -27,7 +27,7 @@ struct lv2Plugin {
   uint8_t active;
 };
 
-// A rate the engine cannot compute coefficients at is refused here, as the
+// [instantiation thread] A rate the engine cannot compute coefficients at is refused here, as the
 // component refuses it at set-up: every output sample would be NaN.
 LV2_Handle lv2Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const*) {
   if (!engineRateWorks(rate)) return nullptr;
@@ -44,7 +44,7 @@ LV2_Handle lv2Instantiate(const LV2_Descriptor*, double rate, const char*, const
   return p;
 }
 
-// An index past the last port is ignored.
+// [audio thread] An index past the last port is ignored.
 void lv2ConnectPort(LV2_Handle instance, uint32_t port, void* data) {
   auto* p = static_cast<lv2Plugin*>(instance);
   if (port == kPortAudioIn) {
@@ -56,7 +56,7 @@ void lv2ConnectPort(LV2_Handle instance, uint32_t port, void* data) {
   }
 }
 
-// Every activation restarts the filter from rest.
+// [instantiation thread] Every activation restarts the filter from rest.
 void lv2Activate(LV2_Handle instance) {
   auto* p = static_cast<lv2Plugin*>(instance);
   plugin_reset(&p->engine);
@@ -94,6 +94,7 @@ void takeControls(lv2Plugin* p) {
 
 constexpr uint32_t kLongestPart = uint32_t{1} << 30;
 
+// [audio thread] Allocates nothing, takes no lock, never waits.
 void lv2Run(LV2_Handle instance, uint32_t frames) {
   auto* p = static_cast<lv2Plugin*>(instance);
   // Denormals would cost the filter's feedback loop dearly as a signal decays.
@@ -122,11 +123,13 @@ void lv2Run(LV2_Handle instance, uint32_t frames) {
   flushModeLeave(kept);
 }
 
+// [instantiation thread]
 void lv2Deactivate(LV2_Handle instance) { static_cast<lv2Plugin*>(instance)->active = 0; }
 
+// [instantiation thread]
 void lv2Cleanup(LV2_Handle instance) { std::free(instance); }
 
-// No extension: the controls are plain ports.
+// [any thread] No extension: the controls are plain ports.
 const void* lv2ExtensionData(const char*) { return nullptr; }
 
 const LV2_Descriptor lv2PluginDescriptor = {
@@ -142,6 +145,7 @@ const LV2_Descriptor lv2PluginDescriptor = {
 
 }  // namespace
 
+// [any thread]
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
   return index == 0 ? &lv2PluginDescriptor : nullptr;
 }
