@@ -35,6 +35,9 @@ missing_case(no_juce_libraries
   ENV PKG_CONFIG_LIBDIR=${BINARY}/empty PKG_CONFIG_PATH=)
 missing_case(no_ardour "${hint} ardour "
   ARGS -DQF_ARDOUR_SCANNER=${BINARY}/empty/ardour-vst3-scanner)
+# The LV2 hosts: jalv, and lv2_validate's own helper from another package.
+missing_case(no_jalv "${hint} jalv " ARGS -DQF_LV2_TOOL_jalv=${BINARY}/empty/jalv)
+missing_case(no_sord_validate "${hint} sordi " ARGS -DQF_LV2_TOOL_sord_validate=${BINARY}/empty/sord_validate)
 
 if(failed)
   message(FATAL_ERROR "host packages:${failed} not refused as expected")

@@ -15,6 +15,7 @@ local name = "qfhost"
 local cid = "178C272195E6EEA8716FBEB299CBB687"
 
 local function fail(msg) print("FAIL: " .. msg) end
+local shared = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "render.lua")
 local function f32(x) return string.unpack("<f", string.pack("<f", x)) end
 
 -- How Ardour shows a plain value: it keeps the normalized value as a binary32
@@ -59,25 +60,6 @@ local defaults = {
 	["Lowpass coefficient"] = 0, ["Bandpass coefficient"] = 0, ["Highpass coefficient"] = 0,
 }
 
-local function read_floats(path)
-	local f = assert(io.open(path, "rb"))
-	local bytes = f:read("a")
-	f:close()
-	local t = {}
-	for i = 1, #bytes // 4 do t[i] = string.unpack("<f", bytes, 4 * i - 3) end
-	return t
-end
-
-local function write_floats(path, t)
-	local parts = {}
-	for i = 1, #t do parts[i] = string.pack("<f", t[i]) end
-	local f = assert(io.open(path, "wb"))
-	f:write(table.concat(parts))
-	f:close()
-end
-
-local function shmem_of(proc) return proc:to_insert():plugin(0):to_luaproc():shmem() end
-
 local function the_route() return Session:route_by_name(name) end
 
 -- The n-th instance of the plug-in on the track, in processor order.
@@ -102,40 +84,10 @@ local function param_index(plug)
 	return idx
 end
 
--- Plays the input through player, first plug-in and recorder on a rolling
--- transport; both scripts start at the same cycle, so the recording is
--- sample-aligned with the input.
-local function render(input, out_path)
-	local tr = the_route()
-	local player = ARDOUR.LuaAPI.new_luaproc(Session, "QF Test Player")
-	local recorder = ARDOUR.LuaAPI.new_luaproc(Session, "QF Test Recorder")
-	if player:isnil() or recorder:isnil() then fail("test DSP scripts not found") return end
-	-- Display order: player, first plug-in, recorder, second plug-in, all before the fader.
-	tr:add_processor_by_index(player, 0, nil, true)
-	tr:add_processor_by_index(recorder, 2, nil, true)
-	local ps, rs = shmem_of(player), shmem_of(recorder)
-	local data = ps:to_float(2):array()
-	for k = 1, #input do data[k] = input[k] end
-	rs:atomic_set_int(0, #input)
-	ps:atomic_set_int(0, #input)
-	sleep(0.3)
-	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-	local waited = 0
-	while rs:atomic_get_int(1) < #input and waited < 200 do sleep(0.05) waited = waited + 1 end
-	Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-	local got = rs:atomic_get_int(1)
-	if got < #input then fail("recorded " .. got .. " of " .. #input .. " samples") end
-	local rec = rs:to_float(2):array()
-	local out = {}
-	for k = 1, got do out[k] = rec[k] end
-	write_floats(out_path, out)
-	while Session:transport_rolling() do sleep(0.05) end
-	tr:remove_processor(player, nil, true)
-	tr:remove_processor(recorder, nil, true)
-end
+local function render(input, out_path) shared.render(name, input, out_path, fail) end
 
 ARDOUR.config():set_plugin_path_vst3(vst3dir)
-local input = read_floats(workdir .. "/input.f32")
+local input = shared.read_floats(workdir .. "/input.f32")
 
 if mode == "create" then
 	if not create_session(sessiondir, name, 48000) then fail("create_session") quit() end
