@@ -2,7 +2,8 @@
 # Mutation check of the code where a fault would lose a value rather than
 # crash: the hand-over between the audio thread and the state thread, the
 # lock, the state's read and write, the choice of a queue's point, the NaN
-# rules and the controller's reading of the component's state. Each mutant
+# rules, the controller's reading of the component's state and the LV2
+# edition's control update. Each mutant
 # below is one small change; it is applied to a copy of the sources in
 # build/mutants/src (the working tree is never written), the copy's one
 # configured build folder rebuilds what the change touches, and the tests that
@@ -39,6 +40,7 @@ handover='^Handover\.'
 component='^(Handover|Component[A-Za-z]*)\.'
 controller='^(Controller[A-Za-z]*|ComponentToController)\.'
 state='^(Handover|Component[A-Za-z]*|Controller[A-Za-z]*|State[A-Za-z]*)\.'
+lv2='^Lv2(Run|AgainstVst3|Reference|Instantiate)\.'
 
 # mutant NAME FILE TESTS OLD NEW [EQUIVALENT-REASON]: one row of the table.
 # OLD must occur exactly once in FILE.
@@ -129,6 +131,23 @@ mutant controller-not-adjusted controller/values.cpp "$controller" \
 mutant controller-head-from-last-window params/state.cpp "$state" \
   $'    if (offset == 0)\n      for' $'    if (true)\n      for'
 
+# The LV2 edition's control update (lv2/plugin.cpp).
+mutant lv2-nan-taken lv2/plugin.cpp "$lv2" \
+  'if (std::isnan(v)) return;' ''
+mutant lv2-unchanged-resets lv2/plugin.cpp "$lv2" \
+  'if (v == static_cast<double>(p->values[at])) return;' ''
+mutant lv2-not-clamped lv2/plugin.cpp "$lv2" \
+  'parameterAdjust(record, static_cast<double>(control))' 'static_cast<double>(control)'
+mutant lv2-first-value-seen lv2/plugin.cpp "$lv2" \
+  'for (float& seen : p->seen) seen = std::numeric_limits<float>::quiet_NaN();' 'for (float& seen : p->seen) seen = 0;'
+mutant lv2-change-not-kept lv2/plugin.cpp "$lv2" \
+  $'  p->values[at] = f;\n' ''
+mutant lv2-connected-controls-skipped lv2/plugin.cpp "$lv2" \
+  'if (!p->controls[k]) continue;' 'if (p->controls[k]) continue;'
+mutant lv2-seen-not-recorded lv2/plugin.cpp "$lv2" \
+  $'    p->seen[k] = control;\n' '' \
+  "seen only spares the mapping of a value read before: without it every run maps each port again and reaches the same outcome"
+
 # The copy: every file of the working tree that git knows or would add; a file
 # that differs is copied afresh, so that a mutant left by an interrupted run is
 # rebuilt away.
@@ -144,7 +163,7 @@ sync_copy() {
   done < <(git ls-files -z --cached --others --exclude-standard)
 }
 
-targets=(quillfilter module_tests unit_tests handover_tests)
+targets=(quillfilter module_tests unit_tests handover_tests quillfilter_lv2 qf_lv2_bundle lv2_tests)
 stop=(--stop-on-failure)
 [ "${MUTANTS_FULL:-0}" = 1 ] && stop=()
 
@@ -167,7 +186,7 @@ if ! cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BUILD_BE
   exit
 fi
 # The unchanged copy must pass what the mutants are judged by.
-if ! ctest --test-dir "$bld" -R "$component|$controller|$state" -j "$jobs" --timeout 60 >"$work/baseline.log" 2>&1; then
+if ! ctest --test-dir "$bld" -R "$component|$controller|$state|$lv2" -j "$jobs" --timeout 60 >"$work/baseline.log" 2>&1; then
   grep -E 'Failed|Timeout|\*\*\*' "$work/baseline.log" | head -20
   fail "mutants" "the unchanged copy fails its tests"
   suite_summary mutants
