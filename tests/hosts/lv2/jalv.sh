@@ -4,7 +4,7 @@
 # loads each one by URI (after "presets", which loads their data) and sets
 # values by symbol and by index; "controls" shows what the ports then hold.
 # Then renders: ecasound plays the signal into jalv's input port and records
-# its output port (JACK's float buffers of 64 frames, not in place), for the
+# its output port (JACK's float buffers of 256 frames, not in place), for the
 # defaults, values given with -c and every preset, each bit for bit against
 # quillrender from where the recording starts.
 # Usage: jalv.sh LV2_DIR URI LV2_CHECK QUILLRENDER VST3 PRESETS WORK
