@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each fuzz target for a bounded time,
-# starting from its stored inputs in tests/fuzz/corpus/<name>.
+# starting from its stored inputs in tests/fuzz/corpus/<name>; the targets
+# run side by side.
 #   FUZZ_SECONDS   time per target (default 30)
 #   FUZZ_TARGETS   which targets (default: state text process sequence preset lv2)
 #   FUZZ_FORKS     parallel fuzzing processes per target (default 1)
@@ -26,17 +27,27 @@ export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:${ASAN_OPTIONS:-
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ] && export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 
-for name in $targets; do
-  work=build/fuzz/corpus/$name
-  crashes=build/fuzz/crashes/$name
-  out=build/fuzz/fuzz-$name.log
-  mkdir -p "$work" "$crashes"
-  fork=()
+# fuzz_one NAME: one target for its time, its log in build/fuzz/fuzz-NAME.log.
+fuzz_one() {
+  local name=$1 fork=()
+  mkdir -p "build/fuzz/corpus/$name" "build/fuzz/crashes/$name"
   [ "$forks" -gt 1 ] && fork=(-fork="$forks" -ignore_crashes=0)
   build/fuzz/tests/fuzz/fuzz_"$name" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-    -malloc_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$crashes/" \
-    "$work" "tests/fuzz/corpus/$name" >"$out" 2>&1
-  rc=$?
+    -malloc_limit_mb=3072 -print_final_stats=1 -artifact_prefix="build/fuzz/crashes/$name/" \
+    "build/fuzz/corpus/$name" "tests/fuzz/corpus/$name" >"build/fuzz/fuzz-$name.log" 2>&1
+  echo $? >"build/fuzz/fuzz-$name.rc"
+}
+
+# All targets at once: the run takes one target's time, however many there are.
+for name in $targets; do
+  fuzz_one "$name" &
+done
+wait
+
+for name in $targets; do
+  out=build/fuzz/fuzz-$name.log
+  crashes=build/fuzz/crashes/$name
+  rc=$(cat "build/fuzz/fuzz-$name.rc" 2>/dev/null || echo 1)
   execs=$(grep -E '^stat::number_of_executed_units' "$out" | awk '{s += $2} END {print s + 0}')
   rate=$(grep -E '^stat::average_exec_per_sec' "$out" | awk '{s += $2} END {print s + 0}')
   if [ -z "$execs" ] || [ "$execs" = 0 ]; then
