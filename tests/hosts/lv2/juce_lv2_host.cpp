@@ -16,25 +16,13 @@
 
 #include "factory_presets_expected.h"
 #include "filter_reference.h"
+#include "juce_checks.h"
 #include "lv2_ports_expected.h"
 #include "wav_file.h"
 
 namespace {
 
-int failures = 0;
 int comparisons = 0;
-
-void check(bool ok, const juce::String& what) {
-  if (!ok) {
-    ++failures;
-    std::printf("FAIL: %s\n", what.toRawUTF8());
-  }
-}
-
-template <typename A, typename B>
-void checkEq(const A& got, const B& want, const juce::String& what) {
-  check(got == want, what + ": got \"" + juce::String(got) + "\", expected \"" + juce::String(want) + "\"");
-}
 
 using Instance = std::unique_ptr<juce::AudioPluginInstance>;
 
