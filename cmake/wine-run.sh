@@ -8,7 +8,10 @@ default_prefix=$1
 shift
 WINEPREFIX=${QF_WINEPREFIX:-$default_prefix}
 WINEDEBUG=-all
-export WINEPREFIX WINEDEBUG
+# Without its menu builder, wine writes nothing into the user's home (menus,
+# desktop entries, file associations).
+WINEDLLOVERRIDES=winemenubuilder.exe=d
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 if [ ! -e "$WINEPREFIX/.quillfilter-ready" ]; then
   mkdir -p "$WINEPREFIX"
   flock "$WINEPREFIX/.quillfilter-lock" sh -c '

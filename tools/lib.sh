@@ -147,3 +147,13 @@ suite_summary() {
   echo "$1: $suite_passed passed, $suite_failed failed"
   [ $suite_failed -eq 0 ]
 }
+
+# wine_home_untouched MARKER: nothing that wine writes into a home (its default
+# prefix, menus, desktop entries, file associations) appeared or changed there
+# since the file MARKER was made.
+wine_home_untouched() {
+  local changed
+  changed=$(find "$HOME/.wine" "$HOME/.config/menus" "$HOME/.local/share/applications" \
+    "$HOME/.local/share/desktop-directories" "$HOME/.local/share/mime" -newer "$1" 2>/dev/null)
+  [ -z "$changed" ] || { echo "wine wrote into the home:"; echo "$changed"; return 1; }
+}

@@ -18,7 +18,8 @@ source tools/debian_root.sh
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quillfilter-packages.XXXXXX")
 root=build/debian12/root
 installed=no
-export WINEPREFIX=$tmp/wine WINEDEBUG=-all
+# No menu builder: wine then writes nothing into the user's home (as cmake/wine-run.sh).
+export WINEPREFIX=$tmp/wine WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 cleanup() {
   [ "$installed" = yes ] && in_root dpkg -r quillfilter-tools quillfilter quillfilter-lv2 >/dev/null 2>&1
   [ -d "$root/proc" ] && root_unmount "$root"
@@ -389,12 +390,14 @@ nothing_to_test() {
   ! gtest_on_installed build/windows/tests/module/module_tests.exe && grep -q 'did not load' "$tmp/gtest.log"
 }
 
+touch "$tmp/wine-started"
 if build_preset windows >"$tmp/windows-build.log" 2>&1; then
   check "installer /S in a fresh wine prefix" silent_install
   check "Windows module tests on the installed bundle" windows_tests_on_installed
   check "installer /S again over the installed one" install_over
   check "uninstaller /S removes it" silent_uninstall
   check "module tests fail once it is removed" nothing_to_test
+  check "wine left the home alone" wine_home_untouched "$tmp/wine-started"
 else
   cat "$tmp/windows-build.log"
   fail "windows build"

@@ -14,6 +14,7 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+touch "$tmp/started"
 
 # The prefix is made before the tests, so that its first boot does not fall
 # into the first test program's listing of its tests.
@@ -22,4 +23,5 @@ if check "windows build" build_preset windows &&
   test_preset windows | tee "$tmp/ctest.log"
   add_counts "$tmp/ctest.log"
 fi
+check "wine left the home alone" wine_home_untouched "$tmp/started"
 suite_summary windows
